@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package Folio needs to build, test and run.
+set -euo pipefail
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  libuemf-dev emf2svg
+  fonts-liberation2 fonts-wqy-zenhei fontconfig
+  python3 python3-dbf
+  libbenchmark-dev clang-14 libclang-rt-14-dev
+  postgresql
+)
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${packages[@]}"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+# A throwaway PostgreSQL server on loopback for the SQL tests; it stops when this script ends.
+if [ -f scripts/pg-start.sh ]; then
+  source scripts/pg-start.sh
+fi
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan --output-on-failure -j2

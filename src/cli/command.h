@@ -1,0 +1,34 @@
+#pragma once
+// Subcommands of the folio tool: each cmd_*.cpp registers its own with a TCommandRegistration.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace folio::cli {
+
+// Runs with the words after the command's name; returns the exit code. Output goes to stdout, errors to
+// stderr (both UTF-8).
+using TCommandRun = std::function<int(const QStringList& Args)>;
+
+struct TCommand
+{
+    QString Name;    // one or two words: "info", "emf dump"
+    QString Usage;   // "emf dump FILE"
+    QString Summary; // one line for --help
+    TCommandRun Run;
+};
+
+// A static object of this type in a command source adds the command before main() runs.
+struct TCommandRegistration
+{
+    explicit TCommandRegistration(TCommand Command);
+};
+
+const QList<TCommand>& Commands();
+
+// Writes text to stdout or stderr in UTF-8.
+void Out(const QString& Text);
+void Err(const QString& Text);
+
+} // namespace folio::cli

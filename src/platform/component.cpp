@@ -1,0 +1,82 @@
+#include "platform/component.h"
+
+namespace folio {
+
+TComponent::TComponent(TComponent* AOwner) : TPersistent(AOwner) {}
+
+TComponent::~TComponent()
+{
+    BeginDestroy();
+}
+
+void TComponent::BeginDestroy()
+{
+    if (FDestroying)
+        return;
+    FDestroying = true;
+    // Take the list first: subscribers unsubscribe from inside their notices.
+    const QList<TComponent*> Notify = FFreeNotifies;
+    FFreeNotifies.clear();
+    for (TComponent* C : Notify) {
+        C->FFreeNotifies.removeAll(this);
+        C->Notification(this, TOperation::opRemove);
+    }
+}
+
+TComponent* TComponent::Owner() const
+{
+    return qobject_cast<TComponent*>(parent());
+}
+
+int TComponent::ComponentCount() const
+{
+    int N = 0;
+    for (QObject* O : children())
+        if (qobject_cast<TComponent*>(O))
+            ++N;
+    return N;
+}
+
+TComponent* TComponent::Components(int Index) const
+{
+    int N = 0;
+    for (QObject* O : children())
+        if (auto* C = qobject_cast<TComponent*>(O)) {
+            if (N == Index)
+                return C;
+            ++N;
+        }
+    return nullptr;
+}
+
+TComponent* TComponent::FindComponent(const QString& AName) const
+{
+    if (AName.isEmpty())
+        return nullptr;
+    for (QObject* O : children())
+        if (auto* C = qobject_cast<TComponent*>(O))
+            if (C->Name().compare(AName, Qt::CaseInsensitive) == 0)
+                return C;
+    return nullptr;
+}
+
+void TComponent::FreeNotification(TComponent* AComponent)
+{
+    if (!AComponent || AComponent == this)
+        return;
+    // Both sides remember the link, so whichever goes first tells the other.
+    if (!AComponent->FFreeNotifies.contains(this))
+        AComponent->FFreeNotifies.append(this);
+    if (!FFreeNotifies.contains(AComponent))
+        FFreeNotifies.append(AComponent);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent)
+{
+    if (!AComponent)
+        return;
+    AComponent->FFreeNotifies.removeAll(this);
+    FFreeNotifies.removeAll(AComponent);
+}
+
+} // namespace folio
