@@ -577,7 +577,8 @@ QString Format(const QString& Fmt, long double Value, const TFormatSettings& S)
         }
         if (I >= N)
             throw Invalid();
-        const char Kind = static_cast<char>(Fmt[I++].toLower().unicode() & 0x7F);
+        const char16_t KindChar = Fmt[I++].toLower().unicode();
+        const char Kind = KindChar < 128 ? static_cast<char>(KindChar) : '?';
         const bool FloatKind = Kind == 'm' || Kind == 'f' || Kind == 'n' || Kind == 'e' || Kind == 'g';
         const bool OtherKind = Kind == 'd' || Kind == 'u' || Kind == 'x' || Kind == 's' || Kind == 'p';
         if (!FloatKind && !OtherKind)

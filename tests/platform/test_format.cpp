@@ -371,6 +371,8 @@ void TestFormat::FormatRejects_data()
     QTest::newRow("integer kind") << "%d" << Invalid.arg("%d");
     QTest::newRow("string kind") << "a %s" << Invalid.arg("a %s");
     QTest::newRow("unknown kind") << "%q" << Invalid.arg("%q");
+    QTest::newRow("non-ASCII kind") << QString::fromUtf8("%\u00ed")
+                                    << Invalid.arg(QString::fromUtf8("%\u00ed"));
     QTest::newRow("lone percent") << "100%" << Invalid.arg("100%");
     QTest::newRow("star width") << "%*m" << Invalid.arg("%*m");
     QTest::newRow("absurd width") << "%99999999999m" << Invalid.arg("%99999999999m");
