@@ -297,6 +297,7 @@ TQRPageRecord TQRPageList::PageRecord(qint32 N)
     TQRPageRecord R;
     if (!FPageStream || N < 1 || N > FStoredPageCount)
         return R;
+    const qint64 Remembered = FPageStream->pos();
     IndexRecords(N);
     R.Start = FRecordStarts[N - 1];
     R.Next = RecordEnd(N);
@@ -313,6 +314,7 @@ TQRPageRecord TQRPageList::PageRecord(qint32 N)
     } else {
         R.PictureSize = Payload;
     }
+    FPageStream->seek(Remembered);
     return R;
 }
 

@@ -80,7 +80,7 @@ public:
     void ResetCount();
     // Positions the stream on the start of record N.
     void SeekToPage(qint32 N);
-    // Where page N's record lies and the size of its picture (reads only the record's fields).
+    // Where page N's record lies and the size of its picture; reads the record's fields, keeps the position.
     TQRPageRecord PageRecord(qint32 N);
 
     // Makes a saved report file the store's stream (read-only) and reads its header and last page.

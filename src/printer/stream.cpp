@@ -167,6 +167,8 @@ void TQRStream::WriteBuffer(const void* Data, qint64 Count)
     QMutexLocker Lock(&FStreamLock);
     if (Count <= 0)
         return;
+    if (!isWritable())
+        throw EPlatformError(FileName(), StreamWriteError);
     if (write(static_cast<const char*>(Data), Count) != Count) {
         if (FPendingError) {
             std::exception_ptr E = FPendingError;
