@@ -22,12 +22,12 @@ struct TQRFileHeader
     static constexpr quint16 FormatNumber = 3;
     static constexpr quint16 SecondValue = 40;
 
-    int Length = Size;     // how long the header is in the stream: 128, 124 or 96
-    QByteArray Record;     // the 128 bytes in the current layout
-    quint16 Format = 0;    // offset 0
-    quint16 Value2 = 0;    // offset 2
-    qint32 PageCount = 0;  // offset 8
-    double Created = 0;    // offset 16: days since 30 December 1899, local time
+    int Length = Size;       // how long the header is in the stream: 128, 124 or 96
+    QByteArray Record;       // the 128 bytes in the current layout
+    quint16 Format = 0;      // offset 0
+    quint16 Value2 = 0;      // offset 2
+    qint32 PageCount = 0;    // offset 8
+    double Created = 0;      // offset 16: days since 30 December 1899, local time
     bool Compressed = false; // offset 25
 
     // The current-layout record for a page count, compression flag and creation time.
@@ -42,8 +42,8 @@ struct TQRFileHeader
 // Where a stored page's record lies and how big its picture is.
 struct TQRPageRecord
 {
-    qint64 Start = 0;      // offset of the record's PageNumber
-    qint64 Next = 0;       // offset just after the record
+    qint64 Start = 0;       // offset of the record's PageNumber
+    qint64 Next = 0;        // offset just after the record
     qint64 PictureSize = 0; // bytes of the picture (uncompressed)
 };
 

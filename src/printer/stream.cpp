@@ -18,7 +18,8 @@ constexpr qint64 CopyChunk = 10240;
 } // namespace
 
 TQRStream::TQRStream(qint32 MemoryLimit, QObject* Parent)
-    : QIODevice(Parent), FMemoryPart(std::make_unique<QBuffer>()), FHeldInMemory(true), FMemoryLimit(MemoryLimit)
+    : QIODevice(Parent), FMemoryPart(std::make_unique<QBuffer>()), FHeldInMemory(true),
+      FMemoryLimit(MemoryLimit)
 {
     FMemoryPart->open(QIODevice::ReadWrite);
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);

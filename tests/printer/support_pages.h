@@ -10,8 +10,9 @@ namespace folio::test {
 // content depends on Page, so that every page differs.
 QByteArray MakePagePicture(int Page, int Lines = 30, int WidthTenths = 2100, int HeightTenths = 2970);
 
-// Builds a saved report file by hand: a header of HeaderLength bytes (128, 124, 96, or any other length for odd cases) giving PageCount,
-// then one record per picture. Compressed payloads are given already coded (with their length prefix).
+// Builds a saved report file by hand: a header of HeaderLength bytes (128, 124, 96, or any other length for
+// odd cases) giving PageCount, then one record per picture. Compressed payloads are given already coded (with
+// their length prefix).
 QByteArray BuildReportFile(int HeaderLength, qint32 PageCount, const QList<QByteArray>& Payloads,
                            bool CompressedFlag = false);
 

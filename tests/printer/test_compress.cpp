@@ -62,7 +62,8 @@ void TestCompress::CodesFromTheFreshTree_data()
     QTest::addColumn<qint64>("Bits");
     QTest::addColumn<QByteArray>("Coded");
     // Byte 0 is the leaf left of centre: path 0000 0001 from the root, filled from bit 0 upwards.
-    QTest::newRow("0 takes 8 bits, no flush byte") << QByteArray(1, '\0') << qint64(8) << QByteArray("\x80", 1);
+    QTest::newRow("0 takes 8 bits, no flush byte")
+        << QByteArray(1, '\0') << qint64(8) << QByteArray("\x80", 1);
     // Byte 255 sits one level deeper on the all-left path: nine zero bits and a flushed partial byte.
     QTest::newRow("255 takes 9 bits") << QByteArray(1, '\xff') << qint64(9) << QByteArray("\x00\x00", 2);
     QTest::newRow("nothing coded, nothing written") << QByteArray() << qint64(0) << QByteArray();
@@ -87,7 +88,8 @@ void TestCompress::RepeatedByteGetsShorter()
         const TCoded R = Encode(QByteArray(2, static_cast<char>(B)));
         const qint64 First = R.BitsAfterEach[0];
         const qint64 Second = R.BitsAfterEach[1] - First;
-        QVERIFY2(Second < 8 && Second < First, qPrintable(QStringLiteral("byte %1: %2 then %3").arg(B).arg(First).arg(Second)));
+        QVERIFY2(Second < 8 && Second < First,
+                 qPrintable(QStringLiteral("byte %1: %2 then %3").arg(B).arg(First).arg(Second)));
     }
 }
 

@@ -197,14 +197,19 @@ void TestSavedFile::DamagedFiles_data()
     const QByteArray Good = BuildReportFile(128, 2, {P1, P2});
     const qint64 Second = 128 + 12 + P1.size();
 
-    QTest::newRow("count larger than the records") << BuildReportFile(128, 5, {P1, P2})
-                                                   << QStringLiteral("the header counts 5 pages but the file holds only 2");
+    QTest::newRow("count larger than the records")
+        << BuildReportFile(128, 5, {P1, P2})
+        << QStringLiteral("the header counts 5 pages but the file holds only 2");
     QTest::newRow("huge count") << BuildReportFile(128, 0x7fffffff, {P1, P2})
-                                << QStringLiteral("the header counts 2147483647 pages but the file holds only 2");
-    QTest::newRow("negative count") << BuildReportFile(128, -4, {P1}) << QStringLiteral("the header counts -4 pages");
+                                << QStringLiteral(
+                                       "the header counts 2147483647 pages but the file holds only 2");
+    QTest::newRow("negative count") << BuildReportFile(128, -4, {P1})
+                                    << QStringLiteral("the header counts -4 pages");
     QTest::newRow("file cut inside the last record")
-        << Good.left(Good.size() - 10) << QStringLiteral("ends at offset %1, beyond the end of the file").arg(Good.size());
-    QTest::newRow("file cut inside the record fields") << Good.left(Second + 6) << QStringLiteral("ends beyond the end of the file");
+        << Good.left(Good.size() - 10)
+        << QStringLiteral("ends at offset %1, beyond the end of the file").arg(Good.size());
+    QTest::newRow("file cut inside the record fields")
+        << Good.left(Second + 6) << QStringLiteral("ends beyond the end of the file");
     {
         QByteArray F = Good;
         PutInt32(F, Second + 4, 128); // points back at page 1
@@ -218,17 +223,20 @@ void TestSavedFile::DamagedFiles_data()
     {
         QByteArray F = Good;
         PutInt32(F, 128 + 4, 0x7ffffff0);
-        QTest::newRow("link beyond the file") << F << QStringLiteral("ends at offset 2147483632, beyond the end");
+        QTest::newRow("link beyond the file")
+            << F << QStringLiteral("ends at offset 2147483632, beyond the end");
     }
     {
         QByteArray F = Good;
         PutInt32(F, F.size() - 4, 12345);
-        QTest::newRow("record start that does not match") << F << QStringLiteral("ends with the start offset 12345");
+        QTest::newRow("record start that does not match")
+            << F << QStringLiteral("ends with the start offset 12345");
     }
     {
         QByteArray F = Good;
         PutInt32(F, Second, 7);
-        QTest::newRow("page number out of sequence") << F << QStringLiteral("holds page 7 where page 2 belongs");
+        QTest::newRow("page number out of sequence")
+            << F << QStringLiteral("holds page 7 where page 2 belongs");
     }
     {
         QByteArray Bad = P2;
@@ -246,23 +254,26 @@ void TestSavedFile::DamagedFiles_data()
         QByteArray C = Compressed(P2);
         PutInt32(C, 0, 0x7fffffff);
         QTest::newRow("compressed length beyond what a record holds")
-            << BuildReportFile(128, 2, {Compressed(P1), C}, true) << QStringLiteral("claims 2147483647 bytes");
+            << BuildReportFile(128, 2, {Compressed(P1), C}, true)
+            << QStringLiteral("claims 2147483647 bytes");
     }
     {
         QByteArray C = Compressed(P2);
         PutInt32(C, 0, -1);
-        QTest::newRow("negative compressed length") << BuildReportFile(128, 2, {Compressed(P1), C}, true)
-                                                    << QStringLiteral("claims -1 bytes");
+        QTest::newRow("negative compressed length")
+            << BuildReportFile(128, 2, {Compressed(P1), C}, true) << QStringLiteral("claims -1 bytes");
     }
     {
         QByteArray C = Compressed(P2);
         QTest::newRow("compressed picture cut short")
-            << BuildReportFile(128, 2, {Compressed(P1), C.left(C.size() / 2)}, true) << QStringLiteral("cannot be decoded");
+            << BuildReportFile(128, 2, {Compressed(P1), C.left(C.size() / 2)}, true)
+            << QStringLiteral("cannot be decoded");
     }
     {
         QByteArray C = Compressed(P2) + QByteArray(16, '\0');
         QTest::newRow("compressed picture with bytes to spare")
-            << BuildReportFile(128, 2, {Compressed(P1), C}, true) << QStringLiteral("does not fill its record");
+            << BuildReportFile(128, 2, {Compressed(P1), C}, true)
+            << QStringLiteral("does not fill its record");
     }
     QTest::newRow("plain pages under a compression flag")
         << BuildReportFile(128, 2, {P1, P2}, true) << QStringLiteral("compressed picture of page 2");
@@ -280,7 +291,8 @@ void TestSavedFile::DamagedFiles()
         QFAIL("a damaged file should not load");
     } catch (const EReportFileError& E) {
         QCOMPARE(E.ReportFile(), Path);
-        QVERIFY2(E.Message().startsWith(Path + QStringLiteral(" is not a valid report file: ")), qPrintable(E.Message()));
+        QVERIFY2(E.Message().startsWith(Path + QStringLiteral(" is not a valid report file: ")),
+                 qPrintable(E.Message()));
         QVERIFY2(E.Detail().contains(Detail), qPrintable(E.Detail()));
     }
     QVERIFY(!L.PageStream());
@@ -300,8 +312,7 @@ void TestSavedFile::PaperGuess_data()
     QTest::newRow("A4 landscape") << 2970 << 2100 << QList<TQRPaperMatch>{{P::A4, Land}, {P::A4Small, Land}};
     // Ledger is stored wider than long, so a landscape Tabloid page also matches it upright.
     QTest::newRow("Tabloid-sized page")
-        << 2794 << 4318
-        << QList<TQRPaperMatch>{{P::Tabloid, Port}, {P::Ledger, Land}, {P::qr11X17, Port}};
+        << 2794 << 4318 << QList<TQRPaperMatch>{{P::Tabloid, Port}, {P::Ledger, Land}, {P::qr11X17, Port}};
     QTest::newRow("no paper of that size") << 1000 << 1000 << QList<TQRPaperMatch>{};
 }
 
@@ -318,7 +329,8 @@ void TestSavedFile::PaperGuess()
 void TestSavedFile::SaveFilter()
 {
     QCOMPARE(BuildSaveFilter(), QStringLiteral("Report file(*.QRP)|*.QRP"));
-    QRExportFilterLibrary().AddFilter({&QObject::staticMetaObject, QStringLiteral("Text file"), QStringLiteral("TXT")});
+    QRExportFilterLibrary().AddFilter(
+        {&QObject::staticMetaObject, QStringLiteral("Text file"), QStringLiteral("TXT")});
     QCOMPARE(BuildSaveFilter(), QStringLiteral("Report file(*.QRP)|*.QRP|Text file (*.TXT)|*.TXT"));
     QRExportFilterLibrary().RemoveFilter(&QObject::staticMetaObject);
     QCOMPARE(BuildSaveFilter(), QStringLiteral("Report file(*.QRP)|*.QRP"));

@@ -64,8 +64,8 @@ void TestStream::SpillsOnlyPastTheLimit()
             QVERIFY(Info.exists());
             QCOMPARE(Info.absolutePath(), QDir(Tmp.path()).absolutePath());
             QVERIFY(Info.fileName().startsWith(QLatin1String("QRP")));
-            QCOMPARE(Info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                                           QFile::WriteOther),
+            QCOMPARE(Info.permissions() &
+                         (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                      QFile::Permissions());
         }
         S.seek(0);
