@@ -240,7 +240,7 @@ void TQRPageList::IndexRecords(qint32 N)
         const qint64 Start = K == 1 ? FHeader.Length : FIndexedEnd;
         if (Start == Size)
             Damaged(QStringLiteral("the header counts %1 pages but the file holds only %2")
-                        .arg(FStoredPageCount)
+                        .arg(FStoredPageCount.load())
                         .arg(K - 1));
         if (Start + RecordOverhead > Size)
             Damaged(QStringLiteral("the record of page %1 at offset %2 ends beyond the end of the file")
@@ -320,10 +320,8 @@ TQRPageRecord TQRPageList::PageRecord(qint32 N)
 
 std::optional<QByteArray> TQRPageList::ReadPageBytes(qint32 N)
 {
-    if (N < 1 || N > FStoredPageCount)
-        return std::nullopt;
     QMutexLocker Lock(&FPageLock);
-    if (!FPageStream)
+    if (N < 1 || N > FStoredPageCount || !FPageStream)
         return std::nullopt;
     TQRStream& S = *FPageStream;
     try {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QRecursiveMutex>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -63,7 +64,7 @@ public:
 
     bool CompressPages() const { return FCompressPages; }
     void SetCompressPages(bool Value) { FCompressPages = Value; }
-    qint32 StoredPageCount() const { return FStoredPageCount; }
+    qint32 StoredPageCount() const { return FStoredPageCount.load(); }
 
     TQRStream* PageStream() const { return FPageStream.get(); }
     // Gives the store a (fresh) stream, releasing the previous one.
@@ -108,7 +109,7 @@ private:
     QRecursiveMutex FPageLock;
     TQRCompress* FActiveCoder = nullptr;
     bool FCompressPages = false;
-    qint32 FStoredPageCount = 0;
+    std::atomic<qint32> FStoredPageCount = 0; // read without the lock by other threads
     std::unique_ptr<TQRStream> FPageStream;
     std::unique_ptr<TQROutline> FOutline;
 

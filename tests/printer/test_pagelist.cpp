@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace folio;
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void FailedAppendLeavesTheStoreSound();
     void RefusesInvalidPictures();
     void OutlineFindsEntriesByTag();
+    void ReadsWhileAnotherThreadAppends();
 };
 
 void TestPageList::HeaderAndRecordChain()
@@ -228,6 +230,43 @@ void TestPageList::OutlineFindsEntriesByTag()
                                      QStringLiteral("second"), QStringLiteral("end")}));
     O.ClearEntries();
     QCOMPARE(O.FindEntry(5).second, 0);
+}
+
+void TestPageList::ReadsWhileAnotherThreadAppends()
+{
+    // The page lock keeps a reader from seeing half-written records or moving the stream under an append,
+    // also after the stream has moved to its file.
+    TQRPageList L;
+    L.SetPageStream(std::make_unique<TQRStream>(50000));
+    L.SetCompressPages(true);
+    constexpr int Count = 150;
+    QList<QByteArray> Pages;
+    for (int P = 1; P <= Count; ++P)
+        Pages.append(test::MakePagePicture(P, 4 + P % 9));
+    std::atomic<bool> Done = false;
+    std::atomic<int> Mismatches = 0;
+    std::atomic<int> Reads = 0;
+    std::unique_ptr<QThread> Reader(QThread::create([&] {
+        quint32 Seed = 1;
+        while (!Done.load() || Reads.load() < 200) {
+            const qint32 Have = L.StoredPageCount();
+            if (Have == 0)
+                continue;
+            Seed = Seed * 1103515245u + 12345u;
+            const qint32 N = static_cast<qint32>(Seed % static_cast<quint32>(Have)) + 1;
+            const auto Got = L.ReadPageBytes(N);
+            if (!Got || *Got != Pages[N - 1])
+                ++Mismatches;
+            ++Reads;
+        }
+    }));
+    Reader->start();
+    for (const QByteArray& P : Pages)
+        L.AppendPage(P);
+    Done = true;
+    QVERIFY(Reader->wait(60000));
+    QCOMPARE(Mismatches.load(), 0);
+    QVERIFY(!L.PageStream()->HeldInMemory());
 }
 
 QTEST_GUILESS_MAIN(TestPageList)
