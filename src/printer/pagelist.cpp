@@ -1,0 +1,439 @@
+// TQRPageList: header, page records, the checked walk of the record chain and saved files.
+#include "printer/pagelist.h"
+
+#include "platform/errors.h"
+#include "printer/compress.h"
+#include "printer/emfheader.h"
+#include "printer/reportfileerror.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMutexLocker>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace folio {
+
+namespace {
+constexpr qint64 RecordOverhead = 12; // PageNumber, NextRecord, RecordStart
+constexpr qint64 MaxStreamOffset = std::numeric_limits<qint32>::max();
+const QDate DateTimeEpoch(1899, 12, 30);
+} // namespace
+
+// ---- header ----------------------------------------------------------------------------------------------
+
+TQRFileHeader TQRFileHeader::Make(qint32 PageCount, bool Compressed, double Created)
+{
+    TQRFileHeader H;
+    H.Length = Size;
+    H.Record = QByteArray(Size, '\0');
+    char* R = H.Record.data();
+    qToLittleEndian<quint16>(FormatNumber, R + 0);
+    qToLittleEndian<quint16>(SecondValue, R + 2);
+    qToLittleEndian<qint32>(PageCount, R + 8);
+    qToLittleEndian<double>(Created, R + 16);
+    R[25] = Compressed ? 1 : 0;
+    std::memset(R + 26, 'H', 100);
+    H.Format = FormatNumber;
+    H.Value2 = SecondValue;
+    H.PageCount = PageCount;
+    H.Created = Created;
+    H.Compressed = Compressed;
+    return H;
+}
+
+TQRFileHeader TQRFileHeader::FromBytes(const QByteArray& Bytes, int Length)
+{
+    TQRFileHeader H;
+    H.Length = Length;
+    H.Record = QByteArray(Size, '\0');
+    char* R = H.Record.data();
+    const char* B = Bytes.constData();
+    const int Have = static_cast<int>(std::min<qsizetype>(Bytes.size(), Length));
+    if (Length == 124) {
+        // The older layout packs the time value on a 4-byte boundary.
+        auto Move = [&](int From, int Width, int To) {
+            if (From + Width <= Have)
+                std::memcpy(R + To, B + From, static_cast<size_t>(Width));
+        };
+        Move(0, 2, 0);
+        Move(2, 2, 2);
+        Move(4, 1, 4);
+        Move(8, 4, 8);
+        Move(12, 8, 16);
+        Move(20, 1, 24);
+        Move(21, 1, 25);
+        Move(22, 101, 26);
+    } else {
+        std::memcpy(R, B, static_cast<size_t>(std::min(Have, static_cast<int>(Size))));
+    }
+    H.Format = qFromLittleEndian<quint16>(R + 0);
+    H.Value2 = qFromLittleEndian<quint16>(R + 2);
+    H.PageCount = qFromLittleEndian<qint32>(R + 8);
+    H.Created = qFromLittleEndian<double>(R + 16);
+    // The oldest layout has no compression flag; its first page is plain (that is how it is recognised).
+    H.Compressed = Length != 96 && R[25] != 0;
+    return H;
+}
+
+double TQRFileHeader::ToDateTimeValue(const QDateTime& Time)
+{
+    const double Days = static_cast<double>(DateTimeEpoch.daysTo(Time.date()));
+    return Days + static_cast<double>(Time.time().msecsSinceStartOfDay()) / 86400000.0;
+}
+
+QDateTime TQRFileHeader::CreatedDateTime() const
+{
+    // Hostile headers may hold any double; only a plausible day count becomes a date.
+    if (!std::isfinite(Created) || std::fabs(Created) > 3.0e6)
+        return QDateTime();
+    const double Days = std::trunc(Created);
+    const double Fraction = std::fabs(Created - Days);
+    const QDate Date = DateTimeEpoch.addDays(static_cast<qint64>(Days));
+    const int Msecs = std::min(86399999, static_cast<int>(std::llround(Fraction * 86400000.0)));
+    return QDateTime(Date, QTime::fromMSecsSinceStartOfDay(Msecs));
+}
+
+// ---- page list -------------------------------------------------------------------------------------------
+
+TQRPageList::TQRPageList() : FOutline(std::make_unique<TQROutline>()) {}
+
+TQRPageList::~TQRPageList()
+{
+    QMutexLocker Lock(&FPageLock);
+    FPageStream.reset();
+    FOutline.reset();
+}
+
+void TQRPageList::SetPageStream(std::unique_ptr<TQRStream> Stream)
+{
+    QMutexLocker Lock(&FPageLock);
+    FPageStream = std::move(Stream);
+    FOpenedFile.clear();
+    FHeader = TQRFileHeader();
+    ClearIndex();
+}
+
+void TQRPageList::ReleaseStream()
+{
+    QMutexLocker Lock(&FPageLock);
+    FPageStream.reset();
+    FOpenedFile.clear();
+    ClearIndex();
+}
+
+void TQRPageList::ClearIndex()
+{
+    FRecordStarts.clear();
+    FIndexedEnd = 0;
+}
+
+QString TQRPageList::StoreName() const
+{
+    if (!FOpenedFile.isEmpty())
+        return FOpenedFile;
+    if (FPageStream && !FPageStream->FileName().isEmpty())
+        return FPageStream->FileName();
+    return QStringLiteral("page store");
+}
+
+void TQRPageList::Damaged(const QString& Detail) const
+{
+    throw EReportFileError(StoreName(), Detail);
+}
+
+void TQRPageList::WriteHeader()
+{
+    QMutexLocker Lock(&FPageLock);
+    if (!FPageStream)
+        throw EQRError(QStringLiteral("Page store has no stream"));
+    FHeader = TQRFileHeader::Make(FStoredPageCount, FCompressPages,
+                                  TQRFileHeader::ToDateTimeValue(QDateTime::currentDateTime()));
+    FPageStream->seek(0);
+    FPageStream->WriteBuffer(FHeader.Record.constData(), TQRFileHeader::Size);
+}
+
+void TQRPageList::ResetCount()
+{
+    QMutexLocker Lock(&FPageLock);
+    FStoredPageCount = 0;
+    ClearIndex();
+}
+
+void TQRPageList::AppendPage(const QByteArray& Picture)
+{
+    QMutexLocker Lock(&FPageLock);
+    if (!FPageStream)
+        throw EQRError(QStringLiteral("Page store has no stream"));
+    // Only a whole, valid picture can be read back later.
+    QString Why;
+    const auto Emf = TEmfHeader::Parse(Picture, &Why);
+    if (!Emf || Emf->Bytes != static_cast<quint32>(Picture.size()))
+        throw EPlatformError(QString(), QStringLiteral("Metafile is not valid"));
+
+    TQRStream& S = *FPageStream;
+    const qint32 OldCount = FStoredPageCount;
+    const qint64 OldSize = S.size();
+    const qsizetype OldIndexed = FRecordStarts.size();
+    const qint64 OldIndexedEnd = FIndexedEnd;
+    try {
+        QByteArray Coded;
+        if (FCompressPages) {
+            QBuffer Out(&Coded);
+            Out.open(QIODevice::WriteOnly);
+            TQRCompress Coder(&Out, true);
+            FActiveCoder = &Coder;
+            for (char C : Picture)
+                Coder.EncodeByte(static_cast<quint8>(C));
+            Coder.Flush();
+            FActiveCoder = nullptr;
+        }
+        ++FStoredPageCount;
+        if (FStoredPageCount == 1)
+            WriteHeader();
+        S.seek(S.size());
+        const qint64 Start = S.pos();
+        S.WriteInt32(FStoredPageCount);
+        const qint64 LinkAt = S.pos();
+        S.WriteInt32(static_cast<qint32>(LinkAt));
+        if (FCompressPages) {
+            S.WriteInt32(static_cast<qint32>(Picture.size()));
+            S.WriteBuffer(Coded.constData(), Coded.size());
+        } else {
+            S.WriteBuffer(Picture.constData(), Picture.size());
+        }
+        S.WriteInt32(static_cast<qint32>(Start));
+        const qint64 End = S.pos();
+        // Record links are 32-bit offsets; a bigger stream could not be read back.
+        if (End > MaxStreamOffset)
+            throw EPlatformError(StoreName(), QStringLiteral("page store is larger than 2 GB"));
+        S.seek(LinkAt);
+        S.WriteInt32(static_cast<qint32>(End));
+        S.seek(End);
+        if (FRecordStarts.size() == FStoredPageCount - 1) {
+            FRecordStarts.append(Start);
+            FIndexedEnd = End;
+        }
+    } catch (...) {
+        // Leave the store as it was before this page, so later appends keep a sound chain.
+        FActiveCoder = nullptr;
+        FStoredPageCount = OldCount;
+        FRecordStarts.resize(OldIndexed);
+        FIndexedEnd = OldIndexedEnd;
+        try {
+            S.Truncate(OldSize);
+            S.seek(OldSize);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TQRPageList::IndexRecords(qint32 N)
+{
+    TQRStream& S = *FPageStream;
+    const qint64 Size = S.size();
+    while (FRecordStarts.size() < N) {
+        const qint32 K = static_cast<qint32>(FRecordStarts.size()) + 1;
+        const qint64 Start = K == 1 ? FHeader.Length : FIndexedEnd;
+        if (Start == Size)
+            Damaged(QStringLiteral("the header counts %1 pages but the file holds only %2")
+                        .arg(FStoredPageCount.load())
+                        .arg(K - 1));
+        if (Start + RecordOverhead > Size)
+            Damaged(QStringLiteral("the record of page %1 at offset %2 ends beyond the end of the file")
+                        .arg(K)
+                        .arg(Start));
+        S.seek(Start);
+        const qint32 Number = S.ReadInt32();
+        if (Number != K)
+            Damaged(QStringLiteral("the record at offset %1 holds page %2 where page %3 belongs")
+                        .arg(Start)
+                        .arg(Number)
+                        .arg(K));
+        const qint64 Next = S.ReadInt32();
+        // Links only ever point forwards, so a walk can neither loop nor revisit a record.
+        if (Next <= Start)
+            Damaged(QStringLiteral("the record of page %1 links backwards, to offset %2").arg(K).arg(Next));
+        if (Next < Start + RecordOverhead)
+            Damaged(QStringLiteral("the record of page %1 is too short (%2 bytes)").arg(K).arg(Next - Start));
+        if (Next > Size)
+            Damaged(QStringLiteral("the record of page %1 ends at offset %2, beyond the end of the file (%3 "
+                                   "bytes)")
+                        .arg(K)
+                        .arg(Next)
+                        .arg(Size));
+        S.seek(Next - 4);
+        const qint64 Back = S.ReadInt32();
+        if (Back != Start)
+            Damaged(QStringLiteral("the record of page %1 at offset %2 ends with the start offset %3")
+                        .arg(K)
+                        .arg(Start)
+                        .arg(Back));
+        FRecordStarts.append(Start);
+        FIndexedEnd = Next;
+    }
+}
+
+qint64 TQRPageList::RecordEnd(qint32 N) const
+{
+    return N < FRecordStarts.size() ? FRecordStarts[N] : FIndexedEnd;
+}
+
+void TQRPageList::SeekToPage(qint32 N)
+{
+    QMutexLocker Lock(&FPageLock);
+    if (!FPageStream || N < 1 || N > FStoredPageCount)
+        return;
+    IndexRecords(N);
+    FPageStream->seek(FRecordStarts[N - 1]);
+}
+
+TQRPageRecord TQRPageList::PageRecord(qint32 N)
+{
+    QMutexLocker Lock(&FPageLock);
+    TQRPageRecord R;
+    if (!FPageStream || N < 1 || N > FStoredPageCount)
+        return R;
+    const qint64 Remembered = FPageStream->pos();
+    IndexRecords(N);
+    R.Start = FRecordStarts[N - 1];
+    R.Next = RecordEnd(N);
+    const qint64 Payload = R.Next - 4 - (R.Start + 8);
+    TQRStream& S = *FPageStream;
+    if (FCompressPages) {
+        if (Payload >= 4) {
+            S.seek(R.Start + 8);
+            R.PictureSize = S.ReadInt32();
+        }
+    } else if (Payload >= 52) {
+        S.seek(R.Start + 8 + 48);
+        R.PictureSize = static_cast<quint32>(S.ReadInt32());
+    } else {
+        R.PictureSize = Payload;
+    }
+    FPageStream->seek(Remembered);
+    return R;
+}
+
+std::optional<QByteArray> TQRPageList::ReadPageBytes(qint32 N)
+{
+    QMutexLocker Lock(&FPageLock);
+    if (N < 1 || N > FStoredPageCount || !FPageStream)
+        return std::nullopt;
+    TQRStream& S = *FPageStream;
+    try {
+        IndexRecords(N);
+        const qint64 Start = FRecordStarts[N - 1];
+        const qint64 End = RecordEnd(N);
+        const qint64 PayloadStart = Start + 8;
+        const qint64 PayloadLength = End - 4 - PayloadStart;
+        S.seek(PayloadStart);
+        QByteArray Picture;
+        if (FCompressPages) {
+            if (PayloadLength < 4)
+                Damaged(QStringLiteral("the compressed picture of page %1 has no length").arg(N));
+            const qint64 Length = S.ReadInt32();
+            const qint64 CodedLength = PayloadLength - 4;
+            // Every byte takes at least one bit, so a record cannot hold more than 8 bytes per coded byte.
+            if (Length < 0 || Length > CodedLength * 8)
+                Damaged(QStringLiteral("the compressed picture of page %1 claims %2 bytes, more than its "
+                                       "record can hold")
+                            .arg(N)
+                            .arg(Length));
+            QByteArray Coded(CodedLength, Qt::Uninitialized);
+            S.ReadBuffer(Coded.data(), CodedLength);
+            QBuffer In(&Coded);
+            In.open(QIODevice::ReadOnly);
+            Picture.resize(Length);
+            try {
+                TQRCompress Coder(&In, false);
+                FActiveCoder = &Coder;
+                for (qint64 I = 0; I < Length; ++I)
+                    Picture[I] = static_cast<char>(Coder.DecodeByte());
+                FActiveCoder = nullptr;
+            } catch (const EPlatformError& E) {
+                FActiveCoder = nullptr;
+                Damaged(QStringLiteral("the compressed picture of page %1 cannot be decoded (%2)")
+                            .arg(N)
+                            .arg(E.Reason()));
+            }
+            if (In.pos() != CodedLength)
+                Damaged(QStringLiteral("the compressed picture of page %1 does not fill its record").arg(N));
+        } else {
+            Picture.resize(PayloadLength);
+            S.ReadBuffer(Picture.data(), PayloadLength);
+        }
+        QString Why;
+        const auto Emf = TEmfHeader::Parse(Picture, &Why);
+        if (!Emf)
+            Damaged(QStringLiteral("page %1: Metafile is not valid (%2)").arg(N).arg(Why));
+        if (Emf->Bytes != static_cast<quint64>(Picture.size()))
+            Damaged(QStringLiteral("page %1: the picture says it is %2 bytes long but its record holds %3")
+                        .arg(N)
+                        .arg(Emf->Bytes)
+                        .arg(Picture.size()));
+        S.seek(End);
+        return Picture;
+    } catch (const EReportFileError&) {
+        FActiveCoder = nullptr;
+        throw;
+    } catch (const EPlatformError& E) {
+        FActiveCoder = nullptr;
+        Damaged(QStringLiteral("page %1: %2").arg(N).arg(E.Reason()));
+    }
+}
+
+void TQRPageList::OpenSavedFile(const QString& Path)
+{
+    QMutexLocker Lock(&FPageLock);
+    FPageStream.reset();
+    FStoredPageCount = 0;
+    ClearIndex();
+    FHeader = TQRFileHeader();
+    FOpenedFile.clear();
+    std::unique_ptr<TQRStream> Stream = TQRStream::OpenOnFile(Path);
+    FPageStream = std::move(Stream);
+    FOpenedFile = Path;
+    try {
+        TQRStream& S = *FPageStream;
+        S.seek(0);
+        const int Length = S.HeaderLength();
+        QByteArray Bytes(Length, '\0');
+        S.seek(0);
+        S.ReadBuffer(Bytes.data(), Length);
+        FHeader = TQRFileHeader::FromBytes(Bytes, Length);
+        if (FHeader.PageCount < 0)
+            Damaged(QStringLiteral("the header counts %1 pages").arg(FHeader.PageCount));
+        FStoredPageCount = FHeader.PageCount;
+        // The header says how the pages were stored; a compressed file reads back compressed.
+        FCompressPages = FHeader.Compressed;
+        if (FStoredPageCount >= 1)
+            ReadPageBytes(FStoredPageCount);
+    } catch (...) {
+        // A file that fails to load leaves no half-open store behind.
+        FPageStream.reset();
+        FStoredPageCount = 0;
+        ClearIndex();
+        FOpenedFile.clear();
+        throw;
+    }
+}
+
+void TQRPageList::SaveAsFile(const QString& Path)
+{
+    QMutexLocker Lock(&FPageLock);
+    if (!FPageStream)
+        throw EQRError(QStringLiteral("Page store has no stream"));
+    QFile File(Path);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EPlatformError(Path, QStringLiteral("Cannot create file: %1").arg(File.errorString()));
+    FPageStream->CopyTo(File);
+    if (!File.flush())
+        throw EPlatformError(Path, QStringLiteral("Cannot write file: %1").arg(File.errorString()));
+    File.close();
+}
+
+} // namespace folio

@@ -1,0 +1,122 @@
+#pragma once
+// TQRPageList: the page store. A fixed header and one record per page picture in a TQRStream.
+
+#include "printer/outline.h"
+#include "printer/stream.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QRecursiveMutex>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace folio {
+
+class TQRCompress;
+
+// The header in front of the page records, normalised to the current 128-byte layout.
+struct TQRFileHeader
+{
+    static constexpr int Size = 128;
+    static constexpr quint16 FormatNumber = 3;
+    static constexpr quint16 SecondValue = 40;
+
+    int Length = Size;       // how long the header is in the stream: 128, 124 or 96
+    QByteArray Record;       // the 128 bytes in the current layout
+    quint16 Format = 0;      // offset 0
+    quint16 Value2 = 0;      // offset 2
+    qint32 PageCount = 0;    // offset 8
+    double Created = 0;      // offset 16: days since 30 December 1899, local time
+    bool Compressed = false; // offset 25
+
+    // The current-layout record for a page count, compression flag and creation time.
+    static TQRFileHeader Make(qint32 PageCount, bool Compressed, double Created);
+    // Reads a header of Length bytes (128, 124 or 96) and moves its fields into the current layout.
+    static TQRFileHeader FromBytes(const QByteArray& Bytes, int Length);
+
+    QDateTime CreatedDateTime() const;
+    static double ToDateTimeValue(const QDateTime& Time);
+};
+
+// Where a stored page's record lies and how big its picture is.
+struct TQRPageRecord
+{
+    qint64 Start = 0;       // offset of the record's PageNumber
+    qint64 Next = 0;        // offset just after the record
+    qint64 PictureSize = 0; // bytes of the picture (uncompressed)
+};
+
+// Stores page pictures (the bytes of enhanced metafiles) one record per page and hands them back by
+// number. Records are found through an in-memory index of record starts, filled as pages are appended
+// or as the record chain is walked, so random access never walks the chain twice.
+//
+// Ownership: the page list owns its stream; the report printer may keep a plain pointer to it
+// (PageStream()) and releases it through ReleaseStream().
+class TQRPageList
+{
+public:
+    TQRPageList();
+    ~TQRPageList();
+    TQRPageList(const TQRPageList&) = delete;
+    TQRPageList& operator=(const TQRPageList&) = delete;
+
+    bool CompressPages() const { return FCompressPages; }
+    void SetCompressPages(bool Value) { FCompressPages = Value; }
+    qint32 StoredPageCount() const { return FStoredPageCount.load(); }
+
+    TQRStream* PageStream() const { return FPageStream.get(); }
+    // Gives the store a (fresh) stream, releasing the previous one.
+    void SetPageStream(std::unique_ptr<TQRStream> Stream);
+    void ReleaseStream();
+
+    // Stores a picture's bytes (an enhanced metafile exactly as it saves itself) as the next page.
+    void AppendPage(const QByteArray& Picture);
+    // The picture bytes of page N; nothing when N is below 1 or above StoredPageCount (the stream does not
+    // move then). Raises EReportFileError when the record is damaged.
+    std::optional<QByteArray> ReadPageBytes(qint32 N);
+
+    void WriteHeader();
+    void ResetCount();
+    // Positions the stream on the start of record N.
+    void SeekToPage(qint32 N);
+    // Where page N's record lies and the size of its picture; reads the record's fields, keeps the position.
+    TQRPageRecord PageRecord(qint32 N);
+
+    // Makes a saved report file the store's stream (read-only) and reads its header and last page.
+    void OpenSavedFile(const QString& Path);
+    // Writes the whole stream into a new (or truncated) file.
+    void SaveAsFile(const QString& Path);
+
+    // The header as last written or read.
+    const TQRFileHeader& Header() const { return FHeader; }
+    int HeaderLength() const { return FHeader.Length; }
+
+    TQROutline& Outline() { return *FOutline; }
+    QRecursiveMutex& PageLock() { return FPageLock; }
+    // The coder of the append or read in progress, if any.
+    TQRCompress* ActiveCoder() const { return FActiveCoder; }
+
+private:
+    // Makes sure the record starts of pages 1..N are known, walking and checking the chain as needed.
+    void IndexRecords(qint32 N);
+    qint64 RecordEnd(qint32 N) const;
+    QString StoreName() const;
+    [[noreturn]] void Damaged(const QString& Detail) const;
+    void ClearIndex();
+
+    QRecursiveMutex FPageLock;
+    TQRCompress* FActiveCoder = nullptr;
+    bool FCompressPages = false;
+    std::atomic<qint32> FStoredPageCount = 0; // read without the lock by other threads
+    std::unique_ptr<TQRStream> FPageStream;
+    std::unique_ptr<TQROutline> FOutline;
+
+    TQRFileHeader FHeader;
+    QString FOpenedFile;
+    QList<qint64> FRecordStarts; // start of record k at index k-1
+    qint64 FIndexedEnd = 0;      // NextRecord of the last indexed record
+};
+
+} // namespace folio

@@ -1,0 +1,25 @@
+#pragma once
+// The error raised for a saved report file whose content is damaged or hostile.
+
+#include "platform/errors.h"
+
+namespace folio {
+
+// "FILE is not a valid report file: REASON"; ReportFile() names the file, Detail() the reason.
+class EReportFileError : public EPlatformError
+{
+public:
+    EReportFileError(const QString& FileName, const QString& Detail)
+        : EPlatformError(QString(), FileName + QStringLiteral(" is not a valid report file: ") + Detail),
+          FReportFile(FileName), FDetail(Detail)
+    {
+    }
+    QString ReportFile() const { return FReportFile; }
+    QString Detail() const { return FDetail; }
+
+private:
+    QString FReportFile;
+    QString FDetail;
+};
+
+} // namespace folio

@@ -1,0 +1,273 @@
+// TQRPageList: header, record chain, random reads, compression, the index and failed appends.
+#include "platform/errors.h"
+#include "printer/compress.h"
+#include "printer/pagelist.h"
+#include "support_pages.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+using namespace folio;
+using test::Int32At;
+
+namespace {
+// The whole content of a store's stream.
+QByteArray StreamBytes(TQRPageList& L)
+{
+    QByteArray Out;
+    QBuffer B(&Out);
+    B.open(QIODevice::WriteOnly);
+    L.PageStream()->CopyTo(B);
+    return Out;
+}
+
+// A store with Count generated pages (30 text lines each) on a stream with the given limit.
+QList<QByteArray> Fill(TQRPageList& L, int Count, bool Compress, qint32 Limit = 250000, int Lines = 30)
+{
+    L.SetPageStream(std::make_unique<TQRStream>(Limit));
+    L.SetCompressPages(Compress);
+    QList<QByteArray> Pages;
+    for (int P = 1; P <= Count; ++P) {
+        Pages.append(test::MakePagePicture(P, Lines));
+        L.AppendPage(Pages.last());
+    }
+    return Pages;
+}
+} // namespace
+
+class TestPageList : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void HeaderAndRecordChain();
+    void HeaderCountFollowsTheRun();
+    void ReadsInAnyOrder_data();
+    void ReadsInAnyOrder();
+    void OutOfRangeReadsReturnNothing();
+    void CompressedPayloadLayout();
+    void PagesSurviveTheMoveToAFile();
+    void FailedAppendLeavesTheStoreSound();
+    void RefusesInvalidPictures();
+    void OutlineFindsEntriesByTag();
+    void ReadsWhileAnotherThreadAppends();
+};
+
+void TestPageList::HeaderAndRecordChain()
+{
+    TQRPageList L;
+    const QList<QByteArray> Pages = Fill(L, 3, false);
+    const QByteArray S = StreamBytes(L);
+    // Header: format 3, the value 40, the page count, compression flag, the filler of 'H'.
+    QCOMPARE(qFromLittleEndian<quint16>(S.constData()), quint16(3));
+    QCOMPARE(qFromLittleEndian<quint16>(S.constData() + 2), quint16(40));
+    QCOMPARE(Int32At(S, 8), 1);
+    QCOMPARE(S[25], '\0');
+    QCOMPARE(S.mid(26, 100), QByteArray(100, 'H'));
+    const double Created = qFromLittleEndian<double>(S.constData() + 16);
+    QVERIFY(qAbs(Created - TQRFileHeader::ToDateTimeValue(QDateTime::currentDateTime())) < 1.0 / 24);
+
+    qint64 Start = 128;
+    for (int P = 1; P <= 3; ++P) {
+        QCOMPARE(Int32At(S, Start), P);
+        const qint64 Next = Int32At(S, Start + 4);
+        QCOMPARE(Next, Start + 12 + Pages[P - 1].size());
+        QCOMPARE(S.mid(Start + 8, Pages[P - 1].size()), Pages[P - 1]);
+        QCOMPARE(Int32At(S, Next - 4), qint32(Start)); // RecordStart
+        QCOMPARE(L.PageRecord(P).Start, Start);
+        QCOMPARE(L.PageRecord(P).PictureSize, qint64(Pages[P - 1].size()));
+        Start = Next;
+    }
+    QCOMPARE(Start, qint64(S.size()));
+    // The last four bytes give the last page's start.
+    QCOMPARE(qint64(Int32At(S, S.size() - 4)), L.PageRecord(3).Start);
+}
+
+void TestPageList::HeaderCountFollowsTheRun()
+{
+    TQRPageList L;
+    Fill(L, 1, true);
+    QCOMPARE(Int32At(StreamBytes(L), 8), 1);
+    QCOMPARE(StreamBytes(L)[25], '\x01');
+    L.AppendPage(test::MakePagePicture(2));
+    L.AppendPage(test::MakePagePicture(3));
+    QCOMPARE(Int32At(StreamBytes(L), 8), 1); // only the end of a run writes the final count
+    L.WriteHeader();
+    QCOMPARE(L.PageStream()->pos(), qint64(128));
+    QCOMPARE(Int32At(StreamBytes(L), 8), 3);
+    QCOMPARE(L.ReadPageBytes(2), test::MakePagePicture(2));
+}
+
+void TestPageList::ReadsInAnyOrder_data()
+{
+    QTest::addColumn<bool>("Compress");
+    QTest::addColumn<QList<int>>("Order");
+    QTest::newRow("plain 3,1,2,2,3") << false << QList<int>{3, 1, 2, 2, 3};
+    QTest::newRow("compressed 3,1,2,2,3") << true << QList<int>{3, 1, 2, 2, 3};
+    QTest::newRow("plain, backwards from the end") << false << QList<int>{5, 4, 3, 2, 1, 1, 5};
+}
+
+void TestPageList::ReadsInAnyOrder()
+{
+    QFETCH(bool, Compress);
+    QFETCH(QList<int>, Order);
+    TQRPageList L;
+    int Last = 0;
+    for (int N : Order)
+        Last = std::max(Last, N);
+    const QList<QByteArray> Pages = Fill(L, Last, Compress);
+    QList<qint64> Ends;
+    for (int N = 1; N <= Last; ++N)
+        Ends.append(L.PageRecord(N).Next);
+    for (int N : Order) {
+        const auto Got = L.ReadPageBytes(N);
+        QVERIFY(Got.has_value());
+        QCOMPARE(*Got, Pages[N - 1]);
+        // A read leaves the stream on the next record (or the end).
+        QCOMPARE(L.PageStream()->pos(), Ends[N - 1]);
+    }
+}
+
+void TestPageList::OutOfRangeReadsReturnNothing()
+{
+    TQRPageList L;
+    QVERIFY(!L.ReadPageBytes(1).has_value()); // no stream, no pages
+    Fill(L, 3, false);
+    L.ReadPageBytes(2);
+    const qint64 Pos = L.PageStream()->pos();
+    QVERIFY(!L.ReadPageBytes(0).has_value());
+    QVERIFY(!L.ReadPageBytes(4).has_value());
+    QVERIFY(!L.ReadPageBytes(-7).has_value());
+    QCOMPARE(L.PageStream()->pos(), Pos);
+}
+
+void TestPageList::CompressedPayloadLayout()
+{
+    TQRPageList L;
+    const QList<QByteArray> Pages = Fill(L, 2, true);
+    const QByteArray S = StreamBytes(L);
+    const qint64 Start = L.PageRecord(2).Start;
+    const qint64 Next = L.PageRecord(2).Next;
+    QCOMPARE(Int32At(S, Start + 8), qint32(Pages[1].size()));
+    // A fresh decoder on the payload gives the picture back and uses up exactly the coded bytes.
+    QByteArray Coded = S.mid(Start + 12, Next - 4 - (Start + 12));
+    QVERIFY(Coded.size() < Pages[1].size());
+    QBuffer In(&Coded);
+    In.open(QIODevice::ReadOnly);
+    TQRCompress Decoder(&In, false);
+    QByteArray Back;
+    for (int I = 0; I < Pages[1].size(); ++I)
+        Back.append(static_cast<char>(Decoder.DecodeByte()));
+    QCOMPARE(Back, Pages[1]);
+    QCOMPARE(In.pos(), qint64(Coded.size()));
+}
+
+void TestPageList::PagesSurviveTheMoveToAFile()
+{
+    TQRPageList L;
+    const QList<QByteArray> Pages = Fill(L, 40, false, 20000);
+    QVERIFY(!L.PageStream()->HeldInMemory());
+    for (int N : {40, 1, 17, 18, 2})
+        QCOMPARE(*L.ReadPageBytes(N), Pages[N - 1]);
+}
+
+void TestPageList::FailedAppendLeavesTheStoreSound()
+{
+    QTemporaryDir Tmp;
+    const QString NotAFolder = Tmp.filePath(QStringLiteral("plain-file"));
+    QFile Plain(NotAFolder);
+    QVERIFY(Plain.open(QIODevice::WriteOnly));
+    Plain.close();
+    TQRPageList L;
+    const QList<QByteArray> Pages = Fill(L, 2, false, 20000);
+    QVERIFY(L.PageStream()->HeldInMemory());
+    const qint64 Size = L.PageStream()->size();
+    qputenv("TMPDIR", NotAFolder.toLocal8Bit());
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, L.AppendPage(test::MakePagePicture(3, 60)));
+    qunsetenv("TMPDIR");
+    QCOMPARE(L.StoredPageCount(), 2);
+    QCOMPARE(L.PageStream()->size(), Size);
+    // The next page continues a sound chain.
+    const QByteArray Third = test::MakePagePicture(3, 60);
+    L.AppendPage(Third);
+    QCOMPARE(L.StoredPageCount(), 3);
+    QCOMPARE(*L.ReadPageBytes(3), Third);
+    QCOMPARE(*L.ReadPageBytes(1), Pages[0]);
+    QCOMPARE(Int32At(StreamBytes(L), L.PageRecord(2).Start + 4), qint32(L.PageRecord(3).Start));
+}
+
+void TestPageList::RefusesInvalidPictures()
+{
+    TQRPageList L;
+    QVERIFY_THROWS_EXCEPTION(EQRError, L.AppendPage(test::MakePagePicture(1))); // no stream yet
+    Fill(L, 1, false);
+    QByteArray Cut = test::MakePagePicture(2).chopped(20);
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, L.AppendPage(Cut));
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, L.AppendPage(QByteArray("not a picture")));
+    QCOMPARE(L.StoredPageCount(), 1);
+}
+
+void TestPageList::OutlineFindsEntriesByTag()
+{
+    struct TNodes : TQROutlineNodes
+    {
+        QStringList Log;
+        void BeginUpdate() override { Log << QStringLiteral("begin"); }
+        void EndUpdate() override { Log << QStringLiteral("end"); }
+        void Clear() override { Log << QStringLiteral("clear"); }
+        void AddNode(const TQROutlineEntry& E) override { Log << E.Title; }
+    } Nodes;
+    TQRPageList L;
+    TQROutline& O = L.Outline();
+    QCOMPARE(O.FindEntry(5), std::make_pair(QRect(), 0));
+    O.AddEntry({QString(60, 'x'), 0, QRect(1, 2, 3, 4), 7, 5});
+    O.AddEntry({QStringLiteral("second"), 1, QRect(), 9, 5});
+    QCOMPARE(O.OutlineEntries().first().Title.size(), 51);
+    QCOMPARE(O.FindEntry(5), std::make_pair(QRect(1, 2, 3, 4), 7));
+    O.AttachNodes(&Nodes);
+    QCOMPARE(Nodes.Log, (QStringList{QStringLiteral("begin"), QStringLiteral("clear"), QString(51, 'x'),
+                                     QStringLiteral("second"), QStringLiteral("end")}));
+    O.ClearEntries();
+    QCOMPARE(O.FindEntry(5).second, 0);
+}
+
+void TestPageList::ReadsWhileAnotherThreadAppends()
+{
+    // The page lock keeps a reader from seeing half-written records or moving the stream under an append,
+    // also after the stream has moved to its file.
+    TQRPageList L;
+    L.SetPageStream(std::make_unique<TQRStream>(50000));
+    L.SetCompressPages(true);
+    constexpr int Count = 150;
+    QList<QByteArray> Pages;
+    for (int P = 1; P <= Count; ++P)
+        Pages.append(test::MakePagePicture(P, 4 + P % 9));
+    std::atomic<bool> Done = false;
+    std::atomic<int> Mismatches = 0;
+    std::atomic<int> Reads = 0;
+    std::unique_ptr<QThread> Reader(QThread::create([&] {
+        quint32 Seed = 1;
+        while (!Done.load() || Reads.load() < 200) {
+            const qint32 Have = L.StoredPageCount();
+            if (Have == 0)
+                continue;
+            Seed = Seed * 1103515245u + 12345u;
+            const qint32 N = static_cast<qint32>(Seed % static_cast<quint32>(Have)) + 1;
+            const auto Got = L.ReadPageBytes(N);
+            if (!Got || *Got != Pages[N - 1])
+                ++Mismatches;
+            ++Reads;
+        }
+    }));
+    Reader->start();
+    for (const QByteArray& P : Pages)
+        L.AppendPage(P);
+    Done = true;
+    QVERIFY(Reader->wait(60000));
+    QCOMPARE(Mismatches.load(), 0);
+    QVERIFY(!L.PageStream()->HeldInMemory());
+}
+
+QTEST_GUILESS_MAIN(TestPageList)
+#include "test_pagelist.moc"
