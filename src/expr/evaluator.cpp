@@ -15,6 +15,9 @@ namespace {
 // Nested parse calls allowed while compiling: a parenthesis costs four, each further term of a sum one.
 // Far beyond any real expression, far below what the stack holds.
 constexpr int MaxParseDepth = 512;
+// Characters the parse levels may scan in one compile. Leftmost splitting rescans the rest of the text at
+// every level, so a huge text could take quadratic time; real expressions use a tiny part of this.
+constexpr qint64 ScanBudget = 16 * 1024 * 1024;
 
 struct TDepthScope
 {
@@ -137,6 +140,7 @@ void TQREvaluator::Compile(const QString& Expression)
         G->Activate();
     FQueue = std::make_unique<TQRFiFo>();
     FParseDepth = 0;
+    FScanned = 0;
     if (Expression.isEmpty())
         ParseLevel1(u"' '");
     else
@@ -252,9 +256,10 @@ void TQREvaluator::AppendError(const QString& Message)
     Append(std::make_unique<TQREvElementError>(Message));
 }
 
-bool TQREvaluator::EnterParse()
+bool TQREvaluator::EnterParse(qsizetype Cost)
 {
-    if (FParseDepth <= MaxParseDepth)
+    FScanned += Cost;
+    if (FParseDepth <= MaxParseDepth && FScanned <= ScanBudget)
         return true;
     AppendError(QRMessage(QRText::TooComplex));
     return false;
@@ -265,7 +270,7 @@ bool TQREvaluator::EnterParse()
 void TQREvaluator::ParseLevel1(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
-    if (!EnterParse())
+    if (!EnterParse(Text.size()))
         return;
     TScanState S;
     const qsizetype N = Text.size();
@@ -311,7 +316,7 @@ void TQREvaluator::ParseLevel1(QStringView Text)
 void TQREvaluator::ParseLevel2(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
-    if (!EnterParse())
+    if (!EnterParse(Text.size()))
         return;
     TScanState S;
     const qsizetype N = Text.size();
@@ -347,7 +352,7 @@ void TQREvaluator::ParseLevel2(QStringView Text)
 void TQREvaluator::ParseLevel3(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
-    if (!EnterParse())
+    if (!EnterParse(Text.size()))
         return;
     TScanState S;
     const qsizetype N = Text.size();
@@ -382,7 +387,7 @@ void TQREvaluator::ParseLevel3(QStringView Text)
 void TQREvaluator::ParseFactor(QStringView Raw)
 {
     TDepthScope Scope(FParseDepth);
-    if (!EnterParse())
+    if (!EnterParse(Raw.size()))
         return;
     const QStringView Text = TrimBlanks(Raw);
     if (Text.isEmpty()) {
@@ -501,6 +506,9 @@ void TQREvaluator::ResolveFunction(const QString& Name, const QString* ArgumentT
 // Splits a call's argument text at the commas outside quotes and parentheses and compiles each piece.
 void TQREvaluator::ParseArguments(QStringView Text)
 {
+    TDepthScope Scope(FParseDepth);
+    if (!EnterParse(Text.size()))
+        return;
     bool InQuotes = false;
     int Depth = 0;
     qsizetype Start = 0;

@@ -85,10 +85,12 @@ protected:
     void ParseArguments(QStringView Text);
 
 private:
-    // Counts nested parse calls while compiling, so that deep texts end in an error value instead of
-    // exhausting the stack.
-    bool EnterParse();
+    // Counts nested parse calls and scanned characters while compiling, so that deep or huge texts end
+    // in an error value instead of exhausting the stack or taking quadratic time. Cost is the length of
+    // the text the caller is about to scan.
+    bool EnterParse(qsizetype Cost);
     int FParseDepth = 0;
+    qint64 FScanned = 0;
 
     std::unique_ptr<TQRDataSetList> FOwnedDataSets;
     TQRDataSetList* FSourceDataSets = nullptr;
