@@ -253,10 +253,8 @@ TQREvEnvironment* GlobalEnvironment()
         GGlobal = new TQREvEnvironment;
         GGlobal->setObjectName(QStringLiteral("GlobalEnvironment"));
         const QDateTime Now = QDateTime::currentDateTime();
-        GGlobal->DefineEntry(QStringLiteral("AppStartTime"),
-                             QuotedText(FormatDateTime(QStringLiteral("tt"), Now)));
-        GGlobal->DefineEntry(QStringLiteral("AppStartDate"),
-                             QuotedText(FormatDateTime(QStringLiteral("ddddd"), Now)));
+        GGlobal->DefineEntry(QStringLiteral("AppStartTime"), QuotedText(TimeToStr(Now)));
+        GGlobal->DefineEntry(QStringLiteral("AppStartDate"), QuotedText(DateToStr(Now)));
         GGlobal->DefineEntry(QStringLiteral("AppName"),
                              QuotedText(QGuiApplication::applicationDisplayName()));
     }

@@ -161,7 +161,7 @@ void TQREvPrettyFunction::ComputeResult(TQREvValue& Value)
 void TQREvTimeFunction::ComputeResult(TQREvValue& Value)
 {
     if (ArgumentCount() == 0)
-        Value = TQREvValue::String(FormatDateTime(QStringLiteral("tt"), QDateTime::currentDateTime()));
+        Value = TQREvValue::String(TimeToStr(QDateTime::currentDateTime()));
     else
         Value = TQREvValue::Error();
 }
@@ -169,7 +169,7 @@ void TQREvTimeFunction::ComputeResult(TQREvValue& Value)
 void TQREvDateFunction::ComputeResult(TQREvValue& Value)
 {
     if (ArgumentCount() == 0)
-        Value = TQREvValue::String(FormatDateTime(QStringLiteral("ddddd"), QDateTime::currentDateTime()));
+        Value = TQREvValue::String(DateToStr(QDateTime::currentDateTime()));
     else
         Value = TQREvValue::Error();
 }
