@@ -6,8 +6,8 @@ namespace folio {
 
 namespace {
 // Entries may call entries; a chain of distinct entries deeper than this is refused rather than
-// allowed to exhaust the stack.
-constexpr int MaxEntryNesting = 64;
+// allowed to exhaust the stack (each entry's own expression may already nest hundreds of levels).
+constexpr int MaxEntryNesting = 16;
 int GEntryNesting = 0;
 } // namespace
 

@@ -150,6 +150,9 @@ void TQREvaluator::Compile(const QString& Expression)
 
 void TQREvaluator::Discard()
 {
+    // Only a compile's activation of the global environment is given back.
+    if (!FIsCompiled)
+        return;
     FQueue.reset();
     if (TQREvEnvironment* G = GlobalEnvironment())
         G->Deactivate();

@@ -223,6 +223,18 @@ private Q_SLOTS:
                  << (I == 999 ? QStringLiteral("1") : QStringLiteral("E%1 + 1").arg(I + 1));
         QTest::newRow("very long chain") << Long << "E0"
                                          << "Expression too complex";
+        // Each entry nests as deep as one expression may, and the entries nest in turn: the stack holds.
+        QStringList Deep;
+        for (int I = 0; I < 40; ++I)
+            Deep << QStringLiteral("D%1").arg(I)
+                 << QStringLiteral("1 + ").repeated(300) + QStringLiteral("D%1").arg(I + 1);
+        Deep << QStringLiteral("D40") << QStringLiteral("0");
+        QTest::newRow("deep entries") << Deep << "D0"
+                                      << "Expression too complex";
+        QStringList Shallow = Deep.mid(0, 20);
+        Shallow << QStringLiteral("D10") << QStringLiteral("0");
+        QTest::newRow("ten deep entries") << Shallow << "D0"
+                                          << "3000";
     }
     void recursion()
     {
