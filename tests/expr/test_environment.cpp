@@ -162,10 +162,19 @@ private Q_SLOTS:
         QCOMPARE(Value(QStringLiteral("APPNAME"), nullptr).StrValue, QStringLiteral("Folio test"));
         QCOMPARE(Value(QStringLiteral("TYPEOF(AppStartDate)"), nullptr).StrValue, QStringLiteral("STRING"));
         QVERIFY(!Value(QStringLiteral("AppStartTime"), nullptr).StrValue.isEmpty());
-        // Every compile activates it, so its entries compute whenever any evaluator is compiled.
+        // Every compile activates it once and every discard gives that back, so its entries compute
+        // whenever any evaluator is compiled.
+        const int Before = G->ActivationCount();
         TQREvaluator E;
         E.Compile(QStringLiteral("1"));
         QVERIFY(G->IsActive());
+        QCOMPARE(G->ActivationCount(), Before + 1);
+        E.Compile(QStringLiteral("2"));
+        QCOMPARE(G->ActivationCount(), Before + 1);
+        E.Discard();
+        E.Discard();
+        QCOMPARE(G->ActivationCount(), Before);
+        E.Compile(QStringLiteral("3"));
         TQREvValue V;
         G->EntryValue(QStringLiteral("AppName"), V);
         QCOMPARE(V.StrValue, QStringLiteral("Folio test"));
