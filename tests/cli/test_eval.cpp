@@ -1,0 +1,73 @@
+// folio eval and folio functions, run as a program.
+#include <QProcess>
+#include <QtTest>
+
+class TestEval : public QObject
+{
+    Q_OBJECT
+
+private:
+    static int Run(const QStringList& Args, QString* Out, QString* Err = nullptr)
+    {
+        QProcess P;
+        P.start(QStringLiteral(FOLIO_CLI), Args);
+        if (!P.waitForFinished(60000))
+            return -1;
+        *Out = QString::fromUtf8(P.readAllStandardOutput());
+        if (Err)
+            *Err = QString::fromUtf8(P.readAllStandardError());
+        return P.exitCode();
+    }
+
+private Q_SLOTS:
+    void eval_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<QString>("Output");
+        QTest::addColumn<int>("ExitCode");
+        QTest::newRow("integer") << QStringList{"eval", "1 + 2 * 3"} << "INTEGER 7\n" << 0;
+        QTest::newRow("float") << QStringList{"eval", "--locale", "en_US", "7 / 2"} << "FLOAT 3.5\n" << 0;
+        QTest::newRow("locale separator")
+            << QStringList{"eval", "--locale", "de_DE", "7 / 2"} << "FLOAT 3,5\n"
+            << 0;
+        QTest::newRow("string") << QStringList{"eval", "IF(1 = 1, 'yes', 'no')"} << "STRING yes\n" << 0;
+        QTest::newRow("boolean") << QStringList{"eval", "NOT (1 = 2)"} << "BOOLEAN True\n" << 0;
+        QTest::newRow("error") << QStringList{"eval", "8 / 0"} << "ERROR Cannot divide by 0\n" << 1;
+        QTest::newRow("unicode") << QStringList{"eval", "UPPER('grüße')"}
+                                 << QString::fromUtf8("STRING GRÜSSE\n") << 0;
+        QTest::newRow("no expression") << QStringList{"eval"} << "" << 2;
+        QTest::newRow("unknown locale") << QStringList{"eval", "--locale", "xx_NOPE", "1"} << "" << 2;
+    }
+    void eval()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(QString, Output);
+        QFETCH(int, ExitCode);
+        QString Out, Err;
+        QCOMPARE(Run(Args, &Out, &Err), ExitCode);
+        QCOMPARE(Out, Output);
+        if (ExitCode == 2)
+            QVERIFY(!Err.isEmpty());
+    }
+
+    void functions()
+    {
+        QString Out;
+        QCOMPARE(Run({QStringLiteral("functions")}, &Out), 0);
+        const QStringList Lines = Out.split(QLatin1Char('\n'));
+        for (const char* Category :
+             {"Date & time", "Math & trig", "Statistical", "Logical", "Information", "Other"})
+            QVERIFY2(Lines.contains(QString::fromLatin1(Category)), Category);
+        QVERIFY(Out.contains(
+            QRegularExpression(QStringLiteral("\n  SQRT\\(<X>\\) +Returns square root of <X>\n"))));
+        QVERIFY(Out.contains(
+            QRegularExpression(QStringLiteral("\n  DIV\\(<X>, <Y>\\) +Integer division of <X> by <Y>\n"))));
+        // Every function once.
+        QCOMPARE(Out.count(QStringLiteral("\n  ")), 21);
+        QVERIFY(Out.indexOf(QStringLiteral("Date & time")) < Out.indexOf(QStringLiteral("  TIME")));
+        QVERIFY(Out.indexOf(QStringLiteral("  TIME")) < Out.indexOf(QStringLiteral("Math & trig")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEval)
+#include "test_eval.moc"
