@@ -1,0 +1,44 @@
+#pragma once
+// Code pages of dBase tables: the language-driver byte and the conversion of stored bytes to Unicode.
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+namespace folio {
+
+// Converts text between one Windows/DOS code page (or UTF-8, code page 65001) and Unicode. Conversion goes
+// through the C library's iconv, which knows every code page dBase tables use (the Qt build may lack ICU
+// codecs); single-byte code pages are turned into a 256-entry table once, so decoding them is a lookup.
+class TCodePage
+{
+public:
+    // Throws EPlatformError for a code page iconv does not know.
+    explicit TCodePage(int CodePage);
+    ~TCodePage();
+    TCodePage(const TCodePage&) = delete;
+    TCodePage& operator=(const TCodePage&) = delete;
+
+    int Number() const { return FNumber; }
+    // Bytes that do not form a character of the code page become U+FFFD.
+    QString Decode(const char* Data, qsizetype Size) const;
+    QString Decode(const QByteArray& Data) const { return Decode(Data.constData(), Data.size()); }
+    // False when a character has no form in this code page (Out is then undefined).
+    bool Encode(const QString& Text, QByteArray& Out) const;
+
+    // The code page a language-driver byte announces, 0 for none or an unknown byte.
+    static int FromLanguageDriver(quint8 Id);
+    // The language-driver byte written for a code page, 0 when there is none.
+    static quint8 LanguageDriver(int CodePage);
+    static bool IsSupported(int CodePage);
+
+private:
+    static QByteArray IconvName(int CodePage);
+    int FNumber = 0;
+    bool FSingleByte = false;
+    std::array<char16_t, 256> FTable{};
+    mutable void* FDecoder = nullptr; // iconv_t, multi-byte code pages only
+    mutable void* FEncoder = nullptr; // iconv_t, made on first use
+};
+
+} // namespace folio
