@@ -608,7 +608,8 @@ QVariant TDbfFile::Value(int Record, int Column) const
     case 'P': {
         bool Null = true;
         QByteArray Data = ReadMemo(Record, C, Null);
-        if (Null)
+        // An empty memo counts as blank, like blank text.
+        if (Null || Data.isEmpty())
             return NullOf(C.FieldType);
         if (C.FieldType == ftMemo)
             return FCodePage->Decode(Data);
