@@ -8,6 +8,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <limits>
 
 namespace folio {
 
@@ -191,7 +192,11 @@ void TQuery::Run(bool WantRows)
     QSqlDatabase Db = QSqlDatabase::database(Connection());
     QSqlQuery Q(Db);
     Q.setForwardOnly(true);
-    if (!Q.prepare(FPrepared))
+    // Statements without parameters run as they are: PostgreSQL cannot prepare DDL.
+    if (FOccurrences.isEmpty()) {
+        if (!Q.exec(FPrepared))
+            throw EPlatformError(Name(), QStringLiteral("the SQL statement failed: %1").arg(Q.lastError().text()));
+    } else if (!Q.prepare(FPrepared))
         throw EPlatformError(Name(), QStringLiteral("the SQL statement cannot be prepared: %1").arg(Q.lastError().text()));
     for (const QString& N : FOccurrences) {
         TParam* P = FParams.FindParam(N);
@@ -205,7 +210,7 @@ void TQuery::Run(bool WantRows)
         }
         Q.addBindValue(V);
     }
-    if (!Q.exec())
+    if (!FOccurrences.isEmpty() && !Q.exec())
         throw EPlatformError(Name(), QStringLiteral("the SQL statement failed: %1").arg(Q.lastError().text()));
     if (!WantRows)
         return;
@@ -232,6 +237,19 @@ void TQuery::Run(bool WantRows)
     }
     if (Q.lastError().isValid())
         throw EPlatformError(Name(), QStringLiteral("reading the result failed: %1").arg(Q.lastError().text()));
+    // SQLite calls every whole number Int whatever its size: a column holding values beyond 32 bits is a
+    // large-integer column.
+    for (int I = 0; I < FColumns.size(); ++I) {
+        if (FColumns[I].Type != ftInteger)
+            continue;
+        for (const QList<QVariant>& Row : FRows) {
+            const qint64 V = Row[I].toLongLong();
+            if (V < std::numeric_limits<qint32>::min() || V > std::numeric_limits<qint32>::max()) {
+                FColumns[I].Type = ftLargeint;
+                break;
+            }
+        }
+    }
     // SQLite declares no type for computed columns: take the type of the first value found.
     for (int I = 0; I < FColumns.size(); ++I) {
         if (FColumns[I].Type != ftString || Rec.field(I).metaType().id() != QMetaType::QString)
