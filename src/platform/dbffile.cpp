@@ -271,7 +271,9 @@ void TDbfFile::Parse(int CodePageOverride)
     default:
         Fail(QStringLiteral("not a dBase table: unknown version byte 0x%1").arg(FVersion, 2, 16, QLatin1Char('0')));
     }
-    FLastUpdate = QDate(1900 + quint8(FData[1]), quint8(FData[2]), quint8(FData[3]));
+    // Years since 1900, though many writers store the year modulo 100: small values are this century's.
+    const int Year = quint8(FData[1]);
+    FLastUpdate = QDate(Year < 80 ? 2000 + Year : 1900 + Year, quint8(FData[2]), quint8(FData[3]));
     const quint32 Count = U32(FData + 4);
     FHeaderLength = U16(FData + 8);
     FRecordLength = U16(FData + 10);
