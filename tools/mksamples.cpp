@@ -26,16 +26,21 @@ void WriteWhzz(const QDir& Dir)
 {
     // Remarks of a small company's cash and bank journal; at most ten characters (20 bytes in GBK).
     const QStringList Remarks = {
-        QStringLiteral("提取现金备用"),     QStringLiteral("支付办公用品费"),   QStringLiteral("收到货款"),
-        QStringLiteral("报销差旅费"),       QStringLiteral("购买原材料"),       QStringLiteral("支付水电费"),
-        QStringLiteral("发放职工工资"),     QStringLiteral("缴纳增值税"),       QStringLiteral("收到银行存款利息"),
-        QStringLiteral("预付下季度房租"),   QStringLiteral("收回应收账款"),     QStringLiteral("支付运输费"),
-        QStringLiteral("购入固定资产"),     QStringLiteral("计提固定资产折旧"), QStringLiteral("结转产品销售成本"),
-        QStringLiteral("支付广告宣传费"),   QStringLiteral("收到投资款"),       QStringLiteral("归还短期借款"),
-        QStringLiteral("支付业务招待费"),   QStringLiteral("购买打印纸"),       QStringLiteral("支付电话费"),
-        QStringLiteral("报销市内交通费"),   QStringLiteral("收到销售定金"),     QStringLiteral("支付财产保险费"),
-        QStringLiteral("代扣个人所得税"),   QStringLiteral("支付银行手续费"),   QStringLiteral("采购包装物"),
-        QStringLiteral("支付设备修理费"),   QStringLiteral("收到出口退税"),     QStringLiteral("结转本年利润"),
+        QStringLiteral("提取现金备用"),     QStringLiteral("支付办公用品费"),
+        QStringLiteral("收到货款"),         QStringLiteral("报销差旅费"),
+        QStringLiteral("购买原材料"),       QStringLiteral("支付水电费"),
+        QStringLiteral("发放职工工资"),     QStringLiteral("缴纳增值税"),
+        QStringLiteral("收到银行存款利息"), QStringLiteral("预付下季度房租"),
+        QStringLiteral("收回应收账款"),     QStringLiteral("支付运输费"),
+        QStringLiteral("购入固定资产"),     QStringLiteral("计提固定资产折旧"),
+        QStringLiteral("结转产品销售成本"), QStringLiteral("支付广告宣传费"),
+        QStringLiteral("收到投资款"),       QStringLiteral("归还短期借款"),
+        QStringLiteral("支付业务招待费"),   QStringLiteral("购买打印纸"),
+        QStringLiteral("支付电话费"),       QStringLiteral("报销市内交通费"),
+        QStringLiteral("收到销售定金"),     QStringLiteral("支付财产保险费"),
+        QStringLiteral("代扣个人所得税"),   QStringLiteral("支付银行手续费"),
+        QStringLiteral("采购包装物"),       QStringLiteral("支付设备修理费"),
+        QStringLiteral("收到出口退税"),     QStringLiteral("结转本年利润"),
     };
     TDbfWriter W(Dir.filePath(QStringLiteral("WHZZ.DBF")),
                  {{QStringLiteral("DATE"), 'C', 6, 0},
@@ -49,8 +54,8 @@ void WriteWhzz(const QDir& Dir)
     for (int I = 0; I < 60; ++I) {
         const QString Remark = Remarks[int(S.Next(quint32(Remarks.size())))];
         const double Money = double(S.Next(5000000) + 1000) / 100.0;
-        W.Append({Day.toString(QStringLiteral("yyMMdd")), QStringLiteral("%1").arg(I + 1, 5, 10, QLatin1Char('0')),
-                  Remark, Money});
+        W.Append({Day.toString(QStringLiteral("yyMMdd")),
+                  QStringLiteral("%1").arg(I + 1, 5, 10, QLatin1Char('0')), Remark, Money});
         Day = Day.addDays(1 + int(S.Next(9)));
     }
     W.Close();
@@ -59,14 +64,16 @@ void WriteWhzz(const QDir& Dir)
 void WriteSsj(const QDir& Dir)
 {
     const QStringList Names = {
-        QStringLiteral("钢笔"),       QStringLiteral("圆珠笔"),     QStringLiteral("铅笔"),     QStringLiteral("笔记本"),
-        QStringLiteral("文件夹"),     QStringLiteral("订书机"),     QStringLiteral("计算器"),   QStringLiteral("墨水"),
-        QStringLiteral("复印纸"),     QStringLiteral("信封"),       QStringLiteral("胶水"),     QStringLiteral("剪刀"),
-        QStringLiteral("档案盒"),     QStringLiteral("回形针"),     QStringLiteral("橡皮"),     QStringLiteral("直尺"),
-        QStringLiteral("记账凭证"),   QStringLiteral("账簿"),       QStringLiteral("印台"),     QStringLiteral("传真纸"),
-        QStringLiteral("打印机色带"), QStringLiteral("软盘"),       QStringLiteral("电池"),     QStringLiteral("台历"),
-        QStringLiteral("便笺"),       QStringLiteral("票据夹"),     QStringLiteral("公文包"),   QStringLiteral("白板笔"),
-        QStringLiteral("算盘"),       QStringLiteral("收据"),
+        QStringLiteral("钢笔"),   QStringLiteral("圆珠笔"),   QStringLiteral("铅笔"),
+        QStringLiteral("笔记本"), QStringLiteral("文件夹"),   QStringLiteral("订书机"),
+        QStringLiteral("计算器"), QStringLiteral("墨水"),     QStringLiteral("复印纸"),
+        QStringLiteral("信封"),   QStringLiteral("胶水"),     QStringLiteral("剪刀"),
+        QStringLiteral("档案盒"), QStringLiteral("回形针"),   QStringLiteral("橡皮"),
+        QStringLiteral("直尺"),   QStringLiteral("记账凭证"), QStringLiteral("账簿"),
+        QStringLiteral("印台"),   QStringLiteral("传真纸"),   QStringLiteral("打印机色带"),
+        QStringLiteral("软盘"),   QStringLiteral("电池"),     QStringLiteral("台历"),
+        QStringLiteral("便笺"),   QStringLiteral("票据夹"),   QStringLiteral("公文包"),
+        QStringLiteral("白板笔"), QStringLiteral("算盘"),     QStringLiteral("收据"),
     };
     TDbfWriter W(Dir.filePath(QStringLiteral("SSJ.DBF")),
                  {{QStringLiteral("PNO"), 'C', 8, 0},
@@ -80,8 +87,8 @@ void WriteSsj(const QDir& Dir)
     S.State = 98;
     for (int I = 0; I < Names.size(); ++I) {
         const double Price = double(S.Next(20000) + 50) / 100.0;
-        W.Append({QStringLiteral("P98%1").arg(I + 1, 3, 10, QLatin1Char('0')), Names[I], int(S.Next(500)) + 1, Price,
-                  QDate(1998, 1, 1).addDays(int(S.Next(365)))});
+        W.Append({QStringLiteral("P98%1").arg(I + 1, 3, 10, QLatin1Char('0')), Names[I], int(S.Next(500)) + 1,
+                  Price, QDate(1998, 1, 1).addDays(int(S.Next(365)))});
     }
     W.Close();
 }

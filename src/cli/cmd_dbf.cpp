@@ -98,18 +98,22 @@ int RunDbf(const QStringList& Args)
     const int Live = F.LiveRecordCount();
     QString T;
     T += QStringLiteral("File:        %1\n").arg(F.FileName());
-    T += QStringLiteral("Version:     0x%1 (%2)\n").arg(F.Version(), 2, 16, QLatin1Char('0')).arg(F.VersionText());
+    T += QStringLiteral("Version:     0x%1 (%2)\n")
+             .arg(F.Version(), 2, 16, QLatin1Char('0'))
+             .arg(F.VersionText());
     T += QStringLiteral("Code page:   %1 (language driver 0x%2%3)\n")
              .arg(F.CodePage())
              .arg(F.LanguageDriver(), 2, 16, QLatin1Char('0'))
              .arg(CodePage ? QStringLiteral(", overridden") : QString());
-    T += QStringLiteral("Last update: %1\n").arg(F.LastUpdate().isValid() ? F.LastUpdate().toString(Qt::ISODate) : QStringLiteral("-"));
+    T += QStringLiteral("Last update: %1\n")
+             .arg(F.LastUpdate().isValid() ? F.LastUpdate().toString(Qt::ISODate) : QStringLiteral("-"));
     T += QStringLiteral("Records:     %1 (%2 deleted)\n").arg(Live).arg(F.PhysicalRecordCount() - Live);
     if (F.HasMemoFile())
         T += QStringLiteral("Memo file:   %1\n").arg(F.MemoFileName());
     T += QStringLiteral("Fields:\n");
     for (const TDbfColumn& C : F.Columns())
-        T += QStringLiteral("  %1 %2 %3\n").arg(C.Name.leftJustified(11), C.TypeText().leftJustified(9), FieldClassName(C.FieldType));
+        T += QStringLiteral("  %1 %2 %3\n")
+                 .arg(C.Name.leftJustified(11), C.TypeText().leftJustified(9), FieldClassName(C.FieldType));
     T += QLatin1Char('\n');
     QStringList Names;
     for (int I = 0; I < Table.FieldCount(); ++I)
@@ -125,8 +129,9 @@ int RunDbf(const QStringList& Args)
     return 0;
 }
 
-const TCommandRegistration Registration({QStringLiteral("dbf"), QStringLiteral("dbf FILE.DBF [--codepage N] [--limit N] [--json]"),
-                                         QStringLiteral("show a dBase table's header, fields and records"), RunDbf});
+const TCommandRegistration
+    Registration({QStringLiteral("dbf"), QStringLiteral("dbf FILE.DBF [--codepage N] [--limit N] [--json]"),
+                  QStringLiteral("show a dBase table's header, fields and records"), RunDbf});
 
 } // namespace
 

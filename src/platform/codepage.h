@@ -3,13 +3,16 @@
 
 #include <QByteArray>
 #include <QString>
-#include <array>
+#include <memory>
 
 namespace folio {
 
-// Converts text between one Windows/DOS code page (or UTF-8, code page 65001) and Unicode. Conversion goes
-// through the C library's iconv, which knows every code page dBase tables use (the Qt build may lack ICU
-// codecs); single-byte code pages are turned into a 256-entry table once, so decoding them is a lookup.
+struct TCodeTables;
+
+// Converts text between one Windows/DOS code page (or UTF-8, code page 65001) and Unicode. The C library's
+// iconv knows every code page dBase tables use (the Qt build may lack ICU codecs); it is asked once per code
+// page and process to fill lookup tables (one entry per byte, and per lead and trail byte for the double-byte
+// Asian code pages), so decoding a field is a table walk without calls or allocations beyond the result.
 class TCodePage
 {
 public:
@@ -35,10 +38,8 @@ public:
 private:
     static QByteArray IconvName(int CodePage);
     int FNumber = 0;
-    bool FSingleByte = false;
-    std::array<char16_t, 256> FTable{};
-    mutable void* FDecoder = nullptr; // iconv_t, multi-byte code pages only
-    mutable void* FEncoder = nullptr; // iconv_t, made on first use
+    std::shared_ptr<const TCodeTables> FTables; // null for UTF-8
+    mutable void* FEncoder = nullptr;           // iconv_t, made on first use
 };
 
 } // namespace folio

@@ -32,10 +32,6 @@ TField* TDataSet::FieldByName(const QString& FieldName) const
     return F;
 }
 
-} // namespace folio
-
-namespace folio {
-
 void TField::SetDataSet(TDataSet* Value)
 {
     if (Value == FDataSet)
@@ -72,8 +68,8 @@ void TDataSet::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation != TOperation::opRemove)
         return;
     // Compared as components: the field is already half destroyed.
-    if (FPersistentFields.removeIf([AComponent](TField* F) { return static_cast<TComponent*>(F) == AComponent; }) >
-        0)
+    if (FPersistentFields.removeIf(
+            [AComponent](TField* F) { return static_cast<TComponent*>(F) == AComponent; }) > 0)
         PersistentFieldsChanged();
 }
 

@@ -150,9 +150,10 @@ void TDBDataSet::BindFields()
                              .arg(F->FieldName(), Name(), Found.join(QStringLiteral(", "))));
         const TColumnInfo& C = Columns[Index];
         if (!FieldTypesCompatible(F->DataType(), C.Type))
-            DataSetError(QStringLiteral("type mismatch for field %1 of %2: declared %3 (%4), found %5 %6 (%7)")
-                             .arg(F->FieldName(), Name(), StoredClassName(F), FieldTypeName(F->DataType()), C.Name,
-                                  C.SourceType, FieldTypeName(C.Type)));
+            DataSetError(
+                QStringLiteral("type mismatch for field %1 of %2: declared %3 (%4), found %5 %6 (%7)")
+                    .arg(F->FieldName(), Name(), StoredClassName(F), FieldTypeName(F->DataType()), C.Name,
+                         C.SourceType, FieldTypeName(C.Type)));
         if (F->DataType() == ftString && C.Type == ftString && C.Size > 0 && F->Size() != C.Size)
             DataSetError(QStringLiteral("size mismatch for field %1 of %2: declared Size %3, found %4 %5")
                              .arg(F->FieldName(), Name())

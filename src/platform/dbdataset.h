@@ -72,8 +72,8 @@ private:
     bool FEof = true;
     bool FBof = true;
     bool FHasRecord = false;
-    QList<TField*> FFields;        // the fields in use: the persistent ones, or FDefault while open
-    QList<TField*> FDefault;       // fields made from the source; owned, freed on close
+    QList<TField*> FFields;  // the fields in use: the persistent ones, or FDefault while open
+    QList<TField*> FDefault; // fields made from the source; owned, freed on close
 };
 
 // Whether a declared field of type Declared may read a column of type Found: the same type, or both in one

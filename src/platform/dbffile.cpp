@@ -190,8 +190,9 @@ void TDbfFile::Open(const QString& FileName, int CodePage)
         if (FHasMemoColumns) {
             const QFileInfo Info(FileName);
             const QString Base = Info.completeBaseName();
-            const QStringList Exts = IsFoxPro(FVersion) ? QStringList{QStringLiteral(".FPT"), QStringLiteral(".DBT")}
-                                                        : QStringList{QStringLiteral(".DBT"), QStringLiteral(".FPT")};
+            const QStringList Exts = IsFoxPro(FVersion)
+                                         ? QStringList{QStringLiteral(".FPT"), QStringLiteral(".DBT")}
+                                         : QStringList{QStringLiteral(".DBT"), QStringLiteral(".FPT")};
             QString MemoPath;
             for (const QString& Ext : Exts) {
                 MemoPath = FindIgnoringCase(Info.dir(), Base + Ext);
@@ -247,7 +248,9 @@ void TDbfFile::OpenData(const QByteArray& Data, const QByteArray& Memo, const QS
             FMemoData = FMemoCopy.constData();
             FMemoSize = FMemoCopy.size();
             FMemoName = Name + QStringLiteral(" (memo)");
-            FMemoKind = IsFoxPro(FVersion) ? TMemoKind::Fpt : FVersion == 0x83 ? TMemoKind::Dbt3 : TMemoKind::Dbt4;
+            FMemoKind = IsFoxPro(FVersion) ? TMemoKind::Fpt
+                        : FVersion == 0x83 ? TMemoKind::Dbt3
+                                           : TMemoKind::Dbt4;
             ParseMemoHeader();
         }
     } catch (...) {
@@ -260,16 +263,33 @@ void TDbfFile::OpenData(const QByteArray& Data, const QByteArray& Memo, const QS
 void TDbfFile::Parse(int CodePageOverride)
 {
     if (FSize < 32)
-        Fail(QStringLiteral("truncated header: the file holds %1 bytes, a table header needs at least 32").arg(FSize));
+        Fail(QStringLiteral("truncated header: the file holds %1 bytes, a table header needs at least 32")
+                 .arg(FSize));
     FVersion = quint8(FData[0]);
     switch (FVersion) {
-    case 0x02: case 0x03: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63: case 0x83: case 0x8B:
-    case 0x8E: case 0xCB: case 0xF5: case 0xFB:
+    case 0x02:
+    case 0x03:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8B:
+    case 0x8E:
+    case 0xCB:
+    case 0xF5:
+    case 0xFB:
         break;
-    case 0x04: case 0x44: case 0x8C: case 0xC4:
-        Fail(QStringLiteral("dBase 7 tables (version byte 0x%1) are not supported").arg(FVersion, 2, 16, QLatin1Char('0')));
+    case 0x04:
+    case 0x44:
+    case 0x8C:
+    case 0xC4:
+        Fail(QStringLiteral("dBase 7 tables (version byte 0x%1) are not supported")
+                 .arg(FVersion, 2, 16, QLatin1Char('0')));
     default:
-        Fail(QStringLiteral("not a dBase table: unknown version byte 0x%1").arg(FVersion, 2, 16, QLatin1Char('0')));
+        Fail(QStringLiteral("not a dBase table: unknown version byte 0x%1")
+                 .arg(FVersion, 2, 16, QLatin1Char('0')));
     }
     // Years since 1900, though many writers store the year modulo 100: small values are this century's.
     const int Year = quint8(FData[1]);
@@ -284,7 +304,9 @@ void TDbfFile::Parse(int CodePageOverride)
     if (FHeaderLength < 33)
         Fail(QStringLiteral("inconsistent header: header length %1 is too small").arg(FHeaderLength));
     if (FHeaderLength > FSize)
-        Fail(QStringLiteral("truncated header: header length %1 exceeds the file size %2").arg(FHeaderLength).arg(FSize));
+        Fail(QStringLiteral("truncated header: header length %1 exceeds the file size %2")
+                 .arg(FHeaderLength)
+                 .arg(FSize));
     if (FRecordLength < 2)
         Fail(QStringLiteral("inconsistent header: record length %1 is too small").arg(FRecordLength));
 
@@ -313,7 +335,8 @@ void TDbfFile::Parse(int CodePageOverride)
         C.Flags = Vfp ? quint8(D[18]) : 0;
         C.Offset = Offset;
         const QString Letter = Printable(D + 11, D + 12);
-        const QString Which = QStringLiteral("field %1 (%2)").arg(All.size() + 1).arg(Printable(Raw.cbegin(), Raw.cend()));
+        const QString Which =
+            QStringLiteral("field %1 (%2)").arg(All.size() + 1).arg(Printable(Raw.cbegin(), Raw.cend()));
         if (Raw.isEmpty())
             Fail(QStringLiteral("inconsistent header: field %1 has no name").arg(All.size() + 1));
         if (C.Length == 0)
@@ -322,7 +345,9 @@ void TDbfFile::Parse(int CodePageOverride)
             for (int A : Allowed)
                 if (C.Length == A)
                     return;
-            Fail(QStringLiteral("inconsistent header: %1 of type %2 has length %3").arg(Which, Letter).arg(C.Length));
+            Fail(QStringLiteral("inconsistent header: %1 of type %2 has length %3")
+                     .arg(Which, Letter)
+                     .arg(C.Length));
         };
         switch (C.Type) {
         case 'C':
@@ -333,7 +358,10 @@ void TDbfFile::Parse(int CodePageOverride)
         case 'F':
             C.FieldType = ftFloat;
             if (C.Decimals >= C.Length && C.Decimals > 0)
-                Fail(QStringLiteral("inconsistent header: %1 has %2 decimals in %3 digits").arg(Which).arg(C.Decimals).arg(C.Length));
+                Fail(QStringLiteral("inconsistent header: %1 has %2 decimals in %3 digits")
+                         .arg(Which)
+                         .arg(C.Decimals)
+                         .arg(C.Length));
             break;
         case 'D':
             NeedLength({8});
@@ -389,17 +417,24 @@ void TDbfFile::Parse(int CodePageOverride)
             C.NullBit = NullBits++;
         Offset += C.Length;
         if (Offset > FRecordLength)
-            Fail(QStringLiteral("inconsistent header: the fields need more than the record length %1").arg(FRecordLength));
+            Fail(QStringLiteral("inconsistent header: the fields need more than the record length %1")
+                     .arg(FRecordLength));
         RawNames.append(Raw);
         All.append(C);
         Pos += 32;
     }
     if (Offset != FRecordLength)
-        Fail(QStringLiteral("inconsistent header: record length %1 disagrees with the fields (%2 bytes)").arg(FRecordLength).arg(Offset));
+        Fail(QStringLiteral("inconsistent header: record length %1 disagrees with the fields (%2 bytes)")
+                 .arg(FRecordLength)
+                 .arg(Offset));
     const qint64 Need = qint64(FHeaderLength) + qint64(FRecordCount) * FRecordLength;
     if (Need > FSize)
-        Fail(QStringLiteral("truncated file: the header announces %1 records of %2 bytes (%3 bytes with the header), the file holds %4")
-                 .arg(FRecordCount).arg(FRecordLength).arg(Need).arg(FSize));
+        Fail(QStringLiteral("truncated file: the header announces %1 records of %2 bytes (%3 bytes with the "
+                            "header), the file holds %4")
+                 .arg(FRecordCount)
+                 .arg(FRecordLength)
+                 .arg(Need)
+                 .arg(FSize));
 
     int Cp = CodePageOverride;
     if (Cp == 0)
@@ -424,7 +459,9 @@ void TDbfFile::Parse(int CodePageOverride)
         FColumns.append(C);
     }
     if (NullBits > 0 && (FNullFlagsColumn < 0 || FNullFlags.Length * 8 < NullBits))
-        Fail(QStringLiteral("inconsistent header: %1 fields may be null but the null-flags column is missing or too short").arg(NullBits));
+        Fail(QStringLiteral("inconsistent header: %1 fields may be null but the null-flags column is missing "
+                            "or too short")
+                 .arg(NullBits));
     if (FColumns.isEmpty())
         Fail(QStringLiteral("inconsistent header: the table has no fields"));
 }
@@ -484,7 +521,8 @@ QByteArray TDbfFile::ReadMemo(int Record, const TDbfColumn& C, bool& IsNull) con
             return QByteArray();
         for (const char* Q = B; Q < E; ++Q) {
             if (*Q < '0' || *Q > '9')
-                FailValue(Record, C, QStringLiteral("invalid memo pointer '%1'").arg(Printable(P, P + C.Length)));
+                FailValue(Record, C,
+                          QStringLiteral("invalid memo pointer '%1'").arg(Printable(P, P + C.Length)));
             Block = Block * 10 + quint64(*Q - '0');
         }
     }
@@ -492,18 +530,25 @@ QByteArray TDbfFile::ReadMemo(int Record, const TDbfColumn& C, bool& IsNull) con
         return QByteArray();
     const quint64 Start = Block * quint64(FMemoBlockSize);
     if (Start < quint64(qMin<qint64>(MemoHeaderSize, FMemoBlockSize)) || Start >= quint64(FMemoSize))
-        FailValue(Record, C, QStringLiteral("memo block %1 lies outside the memo file %2 (%3 bytes)")
-                                 .arg(Block).arg(FMemoName).arg(FMemoSize));
+        FailValue(Record, C,
+                  QStringLiteral("memo block %1 lies outside the memo file %2 (%3 bytes)")
+                      .arg(Block)
+                      .arg(FMemoName)
+                      .arg(FMemoSize));
     const char* M = FMemoData + Start;
     const qint64 Left = FMemoSize - qint64(Start);
     IsNull = false;
     if (FMemoKind == TMemoKind::Fpt) {
         if (Left < 8)
-            FailValue(Record, C, QStringLiteral("memo block %1 is cut off at the end of %2").arg(Block).arg(FMemoName));
+            FailValue(Record, C,
+                      QStringLiteral("memo block %1 is cut off at the end of %2").arg(Block).arg(FMemoName));
         const quint32 Len = U32BE(M + 4);
         if (qint64(Len) > Left - 8)
-            FailValue(Record, C, QStringLiteral("memo block %1 of %2 bytes runs past the end of %3")
-                                     .arg(Block).arg(Len).arg(FMemoName));
+            FailValue(Record, C,
+                      QStringLiteral("memo block %1 of %2 bytes runs past the end of %3")
+                          .arg(Block)
+                          .arg(Len)
+                          .arg(FMemoName));
         return QByteArray(M + 8, qsizetype(Len));
     }
     // dBase IV marks used blocks with FF FF 08 00 and a length that counts these 8 bytes; dBase III ends
@@ -511,8 +556,11 @@ QByteArray TDbfFile::ReadMemo(int Record, const TDbfColumn& C, bool& IsNull) con
     if (Left >= 8 && quint8(M[0]) == 0xFF && quint8(M[1]) == 0xFF && M[2] == 0x08 && M[3] == 0x00) {
         const quint32 Len = U32(M + 4);
         if (Len < 8 || qint64(Len) > Left)
-            FailValue(Record, C, QStringLiteral("memo block %1 of %2 bytes runs past the end of %3")
-                                     .arg(Block).arg(Len).arg(FMemoName));
+            FailValue(Record, C,
+                      QStringLiteral("memo block %1 of %2 bytes runs past the end of %3")
+                          .arg(Block)
+                          .arg(Len)
+                          .arg(FMemoName));
         return QByteArray(M + 8, qsizetype(Len - 8));
     }
     const void* End = std::memchr(M, 0x1A, size_t(Left));
@@ -545,9 +593,12 @@ QVariant TDbfFile::Value(int Record, int Column) const
         const char* S = B;
         if (*S == '+')
             ++S;
+        // Digits only: the C library would also take "inf" and "nan".
+        const char* Digit = S < E && *S == '-' ? S + 1 : S;
+        const bool Numeric = Digit < E && ((*Digit >= '0' && *Digit <= '9') || *Digit == '.');
         double V = 0;
         const auto R = std::from_chars(S, E, V);
-        if (R.ec != std::errc() || R.ptr != E)
+        if (!Numeric || R.ec != std::errc() || R.ptr != E)
             FailValue(Record, C, QStringLiteral("invalid number '%1'").arg(Printable(B, E)));
         return V;
     }
@@ -574,11 +625,19 @@ QVariant TDbfFile::Value(int Record, int Column) const
     }
     case 'L':
         switch (*B) {
-        case 'T': case 't': case 'Y': case 'y':
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
             return true;
-        case 'F': case 'f': case 'N': case 'n':
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
             return false;
-        case ' ': case '?': case '\0':
+        case ' ':
+        case '?':
+        case '\0':
             return NullOf(ftBoolean);
         default:
             FailValue(Record, C, QStringLiteral("invalid logical value '%1'").arg(Printable(B, E)));
@@ -625,20 +684,34 @@ QVariant TDbfFile::Value(int Record, int Column) const
 QString TDbfFile::VersionText() const
 {
     switch (FVersion) {
-    case 0x02: return QStringLiteral("FoxBASE");
-    case 0x03: return QStringLiteral("dBase III/IV/5 or FoxPro, no memo");
-    case 0x30: return QStringLiteral("Visual FoxPro");
-    case 0x31: return QStringLiteral("Visual FoxPro, autoincrement");
-    case 0x32: return QStringLiteral("Visual FoxPro, varchar");
-    case 0x43: return QStringLiteral("dBase IV SQL table");
-    case 0x63: return QStringLiteral("dBase IV SQL system table");
-    case 0x83: return QStringLiteral("dBase III with memo");
-    case 0x8B: return QStringLiteral("dBase IV/5 with memo");
-    case 0x8E: return QStringLiteral("dBase IV with SQL table");
-    case 0xCB: return QStringLiteral("dBase IV SQL table with memo");
-    case 0xF5: return QStringLiteral("FoxPro 2 with memo");
-    case 0xFB: return QStringLiteral("FoxBASE with memo");
-    default: return QStringLiteral("unknown");
+    case 0x02:
+        return QStringLiteral("FoxBASE");
+    case 0x03:
+        return QStringLiteral("dBase III/IV/5 or FoxPro, no memo");
+    case 0x30:
+        return QStringLiteral("Visual FoxPro");
+    case 0x31:
+        return QStringLiteral("Visual FoxPro, autoincrement");
+    case 0x32:
+        return QStringLiteral("Visual FoxPro, varchar");
+    case 0x43:
+        return QStringLiteral("dBase IV SQL table");
+    case 0x63:
+        return QStringLiteral("dBase IV SQL system table");
+    case 0x83:
+        return QStringLiteral("dBase III with memo");
+    case 0x8B:
+        return QStringLiteral("dBase IV/5 with memo");
+    case 0x8E:
+        return QStringLiteral("dBase IV with SQL table");
+    case 0xCB:
+        return QStringLiteral("dBase IV SQL table with memo");
+    case 0xF5:
+        return QStringLiteral("FoxPro 2 with memo");
+    case 0xFB:
+        return QStringLiteral("FoxBASE with memo");
+    default:
+        return QStringLiteral("unknown");
     }
 }
 

@@ -18,12 +18,12 @@ namespace folio {
 struct TDbfColumn
 {
     QString Name;
-    char Type = 'C';     // the stored type letter
-    int Offset = 0;      // from the start of the record (the deletion flag is byte 0)
-    int Length = 0;      // bytes in the record
-    int Decimals = 0;    // N and F only
-    quint8 Flags = 0;    // Visual FoxPro: 0x01 system column, 0x02 may be null, 0x04 binary
-    int NullBit = -1;    // Visual FoxPro: the bit of the _NullFlags column that marks a null value
+    char Type = 'C';  // the stored type letter
+    int Offset = 0;   // from the start of the record (the deletion flag is byte 0)
+    int Length = 0;   // bytes in the record
+    int Decimals = 0; // N and F only
+    quint8 Flags = 0; // Visual FoxPro: 0x01 system column, 0x02 may be null, 0x04 binary
+    int NullBit = -1; // Visual FoxPro: the bit of the _NullFlags column that marks a null value
     TFieldType FieldType = ftUnknown;
 
     // "C(20)", "N(12,2)", "D".
@@ -84,7 +84,10 @@ public:
     // a null QVariant of the column's type when the value is blank or marked null.
     QVariant Value(int Record, int Column) const;
     // The stored bytes of a record, deletion flag first (RecordLength bytes).
-    const char* RecordData(int Record) const { return FData + FHeaderLength + qint64(Record) * FRecordLength; }
+    const char* RecordData(int Record) const
+    {
+        return FData + FHeaderLength + qint64(Record) * FRecordLength;
+    }
 
 private:
     void Parse(int CodePageOverride);

@@ -21,7 +21,8 @@ TDbfWriter::TDbfWriter(const QString& FileName, const QList<TDbfFieldDef>& Field
             Ok = F.Length >= 1 && F.Length <= 254 && F.Decimals == 0;
             break;
         case 'N':
-            Ok = F.Length >= 1 && F.Length <= 20 && F.Decimals >= 0 && (F.Decimals == 0 || F.Decimals < F.Length - 1);
+            Ok = F.Length >= 1 && F.Length <= 20 && F.Decimals >= 0 &&
+                 (F.Decimals == 0 || F.Decimals < F.Length - 1);
             break;
         case 'D':
             Ok = F.Length == 8 || F.Length == 0;
@@ -101,7 +102,10 @@ void TDbfWriter::Append(const QList<QVariant>& Values, bool Deleted)
     if (!FFile.isOpen())
         Fail(QStringLiteral("the table is already closed"));
     if (Values.size() != FFields.size())
-        Fail(QStringLiteral("record %1 has %2 values for %3 fields").arg(FCount + 1).arg(Values.size()).arg(FFields.size()));
+        Fail(QStringLiteral("record %1 has %2 values for %3 fields")
+                 .arg(FCount + 1)
+                 .arg(Values.size())
+                 .arg(FFields.size()));
     QByteArray Rec(FRecordLength, ' ');
     Rec[0] = Deleted ? '*' : ' ';
     int Pos = 1;
@@ -117,9 +121,14 @@ void TDbfWriter::Append(const QList<QVariant>& Values, bool Deleted)
             switch (F.Type) {
             case 'C': {
                 if (!FCodePage.Encode(V.toString(), Bytes))
-                    Bad(QStringLiteral("'%1' has characters that code page %2 cannot hold").arg(V.toString()).arg(FCodePage.Number()));
+                    Bad(QStringLiteral("'%1' has characters that code page %2 cannot hold")
+                            .arg(V.toString())
+                            .arg(FCodePage.Number()));
                 if (Bytes.size() > F.Length)
-                    Bad(QStringLiteral("'%1' needs %2 bytes, the field holds %3").arg(V.toString()).arg(Bytes.size()).arg(F.Length));
+                    Bad(QStringLiteral("'%1' needs %2 bytes, the field holds %3")
+                            .arg(V.toString())
+                            .arg(Bytes.size())
+                            .arg(F.Length));
                 break;
             }
             case 'N': {
@@ -131,7 +140,9 @@ void TDbfWriter::Append(const QList<QVariant>& Values, bool Deleted)
                 if (Bytes == "-0" || (Bytes.startsWith("-0.") && Bytes.count('0') == Bytes.size() - 2))
                     Bytes.remove(0, 1);
                 if (Bytes.size() > F.Length)
-                    Bad(QStringLiteral("%1 does not fit in %2 digits").arg(QString::fromLatin1(Bytes)).arg(F.Length));
+                    Bad(QStringLiteral("%1 does not fit in %2 digits")
+                            .arg(QString::fromLatin1(Bytes))
+                            .arg(F.Length));
                 Bytes = QByteArray(F.Length - Bytes.size(), ' ') + Bytes;
                 break;
             }

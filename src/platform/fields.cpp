@@ -23,7 +23,8 @@ bool NullValue(const QVariant& V)
 [[noreturn]] void ConvertError(const TField* F, const QString& Text, const QString& Kind)
 {
     const QString Where = F->DataSet() ? F->DataSet()->Name() : QString();
-    throw EPlatformError(Where, QStringLiteral("'%1' is not a valid %2 value for field %3").arg(Text, Kind, F->FieldName()));
+    throw EPlatformError(
+        Where, QStringLiteral("'%1' is not a valid %2 value for field %3").arg(Text, Kind, F->FieldName()));
 }
 
 [[noreturn]] void AccessError(const TField* F, const QString& Kind)
@@ -191,7 +192,8 @@ qint64 TNumericField::AsInteger() const
     const QVariant V = FieldValue(this);
     if (NullValue(V))
         return 0;
-    if (IsIntegral() || V.metaType() == QMetaType::fromType<qint64>() || V.metaType() == QMetaType::fromType<int>())
+    if (IsIntegral() || V.metaType() == QMetaType::fromType<qint64>() ||
+        V.metaType() == QMetaType::fromType<int>())
         return V.toLongLong();
     const double D = V.toDouble();
     if (!(std::fabs(D) < 9.2e18))
@@ -437,11 +439,11 @@ QString FieldClassName(TFieldType Type)
 
 QString FieldTypeName(TFieldType Type)
 {
-    static const char* const Names[] = {"Unknown",  "String",     "SmallInt", "Integer",    "Word",     "Boolean",
-                                        "Float",    "Currency",   "BCD",      "Date",       "Time",     "DateTime",
-                                        "Bytes",    "VarBytes",   "AutoInc",  "Blob",       "Memo",     "Graphic",
-                                        "FmtMemo",  "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor", "FixedChar",
-                                        "WideString", "Largeint"};
+    static const char* const Names[] = {
+        "Unknown",     "String", "SmallInt",  "Integer",    "Word",     "Boolean",    "Float",
+        "Currency",    "BCD",    "Date",      "Time",       "DateTime", "Bytes",      "VarBytes",
+        "AutoInc",     "Blob",   "Memo",      "Graphic",    "FmtMemo",  "ParadoxOle", "DBaseOle",
+        "TypedBinary", "Cursor", "FixedChar", "WideString", "Largeint"};
     const int I = int(Type);
     return I >= 0 && I < int(std::size(Names)) ? QString::fromLatin1(Names[I]) : QStringLiteral("Unknown");
 }

@@ -72,8 +72,9 @@ QVariant TParam::BindValue() const
         return QVariant(Target);
     QVariant V = FValue;
     if (V.metaType() != Target && !V.convert(Target))
-        throw EPlatformError(QString(), QStringLiteral("parameter %1: '%2' cannot be used as %3")
-                                            .arg(FName, FValue.toString(), QString::fromLatin1(Target.name())));
+        throw EPlatformError(QString(),
+                             QStringLiteral("parameter %1: '%2' cannot be used as %3")
+                                 .arg(FName, FValue.toString(), QString::fromLatin1(Target.name())));
     return V;
 }
 

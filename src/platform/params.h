@@ -17,7 +17,9 @@ namespace folio {
 class TParam
 {
 public:
-    explicit TParam(const QString& Name, TFieldType DataType = ftUnknown) : FName(Name), FDataType(DataType) {}
+    explicit TParam(const QString& Name, TFieldType DataType = ftUnknown) : FName(Name), FDataType(DataType)
+    {
+    }
 
     QString Name() const { return FName; }
     TFieldType DataType() const { return FDataType; }

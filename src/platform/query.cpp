@@ -17,7 +17,8 @@ namespace {
 QString NormalDriver(const QString& Name)
 {
     const QString U = Name.trimmed().toUpper();
-    if (U.isEmpty() || U == QLatin1String("SQLITE") || U == QLatin1String("QSQLITE") || U == QLatin1String("SQLITE3"))
+    if (U.isEmpty() || U == QLatin1String("SQLITE") || U == QLatin1String("QSQLITE") ||
+        U == QLatin1String("SQLITE3"))
         return QStringLiteral("QSQLITE");
     if (U == QLatin1String("POSTGRESQL") || U == QLatin1String("POSTGRES") || U == QLatin1String("PSQL") ||
         U == QLatin1String("QPSQL"))
@@ -152,7 +153,8 @@ QString TQuery::Connection()
 {
     if (!FConnectionName.isEmpty()) {
         if (!QSqlDatabase::contains(FConnectionName))
-            throw EPlatformError(Name(), QStringLiteral("no database connection named '%1'").arg(FConnectionName));
+            throw EPlatformError(Name(),
+                                 QStringLiteral("no database connection named '%1'").arg(FConnectionName));
         return FConnectionName;
     }
     if (!FOwnConnection.isEmpty())
@@ -195,9 +197,11 @@ void TQuery::Run(bool WantRows)
     // Statements without parameters run as they are: PostgreSQL cannot prepare DDL.
     if (FOccurrences.isEmpty()) {
         if (!Q.exec(FPrepared))
-            throw EPlatformError(Name(), QStringLiteral("the SQL statement failed: %1").arg(Q.lastError().text()));
+            throw EPlatformError(Name(),
+                                 QStringLiteral("the SQL statement failed: %1").arg(Q.lastError().text()));
     } else if (!Q.prepare(FPrepared))
-        throw EPlatformError(Name(), QStringLiteral("the SQL statement cannot be prepared: %1").arg(Q.lastError().text()));
+        throw EPlatformError(
+            Name(), QStringLiteral("the SQL statement cannot be prepared: %1").arg(Q.lastError().text()));
     for (const QString& N : FOccurrences) {
         TParam* P = FParams.FindParam(N);
         if (!P || !P->Bound())
@@ -211,7 +215,8 @@ void TQuery::Run(bool WantRows)
         Q.addBindValue(V);
     }
     if (!FOccurrences.isEmpty() && !Q.exec())
-        throw EPlatformError(Name(), QStringLiteral("the SQL statement failed: %1").arg(Q.lastError().text()));
+        throw EPlatformError(Name(),
+                             QStringLiteral("the SQL statement failed: %1").arg(Q.lastError().text()));
     if (!WantRows)
         return;
     if (!Q.isSelect())
@@ -236,7 +241,8 @@ void TQuery::Run(bool WantRows)
         FRows.append(std::move(Row));
     }
     if (Q.lastError().isValid())
-        throw EPlatformError(Name(), QStringLiteral("reading the result failed: %1").arg(Q.lastError().text()));
+        throw EPlatformError(Name(),
+                             QStringLiteral("reading the result failed: %1").arg(Q.lastError().text()));
     // SQLite calls every whole number Int whatever its size: a column holding values beyond 32 bits is a
     // large-integer column.
     for (int I = 0; I < FColumns.size(); ++I) {

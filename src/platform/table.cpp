@@ -65,7 +65,8 @@ void TTable::OpenSource()
     QString Path = TableFileName();
     const QFileInfo Info(Path);
     if (!Info.dir().exists())
-        throw EPlatformError(Path, QStringLiteral("the database directory %1 does not exist").arg(Info.path()));
+        throw EPlatformError(Path,
+                             QStringLiteral("the database directory %1 does not exist").arg(Info.path()));
     if (!Info.exists()) {
         // Tables copied from DOS disks come in either letter case.
         const QStringList Entries = Info.dir().entryList(QDir::Files);

@@ -19,7 +19,8 @@ TRun Folio(const QStringList& Args)
     QProcess P;
     P.start(QStringLiteral(FOLIO_CLI), QStringList{QStringLiteral("dbf")} + Args);
     P.waitForFinished(60000);
-    return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
+    return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()),
+            QString::fromUtf8(P.readAllStandardError())};
 }
 
 QString Fixture(const char* Name)
@@ -44,9 +45,12 @@ private Q_SLOTS:
         QCOMPARE(Fields.size(), 6);
         QCOMPARE(Fields[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("NAME"));
         QCOMPARE(Fields[0].toObject().value(QStringLiteral("type")).toString(), QStringLiteral("C"));
-        QCOMPARE(Fields[0].toObject().value(QStringLiteral("class")).toString(), QStringLiteral("TStringField"));
-        QCOMPARE(Fields[1].toObject().value(QStringLiteral("class")).toString(), QStringLiteral("TFloatField"));
-        QCOMPARE(Fields[5].toObject().value(QStringLiteral("class")).toString(), QStringLiteral("TMemoField"));
+        QCOMPARE(Fields[0].toObject().value(QStringLiteral("class")).toString(),
+                 QStringLiteral("TStringField"));
+        QCOMPARE(Fields[1].toObject().value(QStringLiteral("class")).toString(),
+                 QStringLiteral("TFloatField"));
+        QCOMPARE(Fields[5].toObject().value(QStringLiteral("class")).toString(),
+                 QStringLiteral("TMemoField"));
         // The deleted record is left out; the memo keeps its line break.
         const QJsonArray Records = Root.value(QStringLiteral("records")).toArray();
         QCOMPARE(Records.size(), 4);
@@ -64,8 +68,8 @@ private Q_SLOTS:
         QVERIFY(R.Out.contains(QLatin1String("TEXT        C(30)     TStringField")));
         QVERIFY(R.Out.contains(QStringLiteral("\n提取现金备用\n")));
         // Overridden code page, and a limit of one record.
-        R = Folio({Fixture("cp936.dbf"), QStringLiteral("--codepage"), QStringLiteral("1252"), QStringLiteral("--limit"),
-                   QStringLiteral("1"), QStringLiteral("--json")});
+        R = Folio({Fixture("cp936.dbf"), QStringLiteral("--codepage"), QStringLiteral("1252"),
+                   QStringLiteral("--limit"), QStringLiteral("1"), QStringLiteral("--json")});
         QCOMPARE(R.Code, 0);
         const QJsonObject Root = QJsonDocument::fromJson(R.Out.toUtf8()).object();
         QCOMPARE(Root.value(QStringLiteral("codepage")).toInt(), 1252);
@@ -79,14 +83,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("Args");
         QTest::addColumn<int>("Code");
         QTest::addColumn<QString>("Message");
-        QTest::newRow("missing file") << QStringList{"/nonexistent/X.DBF"} << 1 << "X.DBF: the database directory /nonexistent does not exist";
-        QTest::newRow("missing file in a folder") << QStringList{QStringLiteral(FOLIO_SOURCE_DIR "/NOPE.DBF")} << 1
-                                                  << "NOPE.DBF: table file not found";
-        QTest::newRow("not a table") << QStringList{QStringLiteral(FOLIO_SOURCE_DIR "/tests/platform/data/make_fixtures.py")}
+        QTest::newRow("missing file") << QStringList{"/nonexistent/X.DBF"} << 1
+                                      << "X.DBF: the database directory /nonexistent does not exist";
+        QTest::newRow("missing file in a folder") << QStringList{QStringLiteral(FOLIO_SOURCE_DIR "/NOPE.DBF")}
+                                                  << 1 << "NOPE.DBF: table file not found";
+        QTest::newRow("not a table") << QStringList{QStringLiteral(FOLIO_SOURCE_DIR
+                                                                   "/tests/platform/data/make_fixtures.py")}
                                      << 1 << "make_fixtures.py: ";
         QTest::newRow("no file") << QStringList{} << 2 << "usage: folio dbf";
-        QTest::newRow("bad limit") << QStringList{Fixture("cp936.dbf"), "--limit", "x"} << 2 << "--limit needs a number";
-        QTest::newRow("unknown option") << QStringList{Fixture("cp936.dbf"), "--fast"} << 2 << "unexpected argument";
+        QTest::newRow("bad limit") << QStringList{Fixture("cp936.dbf"), "--limit", "x"} << 2
+                                   << "--limit needs a number";
+        QTest::newRow("unknown option")
+            << QStringList{Fixture("cp936.dbf"), "--fast"} << 2 << "unexpected argument";
     }
 
     void errors()

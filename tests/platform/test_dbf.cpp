@@ -117,7 +117,9 @@ private Q_SLOTS:
         QCOMPARE(F("STAMP")->AsDateTime(), QDateTime(QDate(2020, 5, 17), QTime(13, 45, 30)));
         QCOMPARE(F("NAME")->AsString(), QStringLiteral("Foxy"));
         QCOMPARE(F("NOTE")->AsString(), QStringLiteral("memo text ").repeated(10));
-        QCOMPARE(qobject_cast<TBlobField*>(F("PIC"))->AsBytes(), QByteArray("\x00\x01\x02" "binary", 9));
+        QCOMPARE(qobject_cast<TBlobField*>(F("PIC"))->AsBytes(), QByteArray("\x00\x01\x02"
+                                                                            "binary",
+                                                                            9));
         QCOMPARE(F("PIC")->DisplayText(), QStringLiteral("(BLOB)"));
         T.Next();
         QCOMPARE(F("ID")->AsInteger(), -7);
@@ -145,12 +147,12 @@ private Q_SLOTS:
         QTest::newRow("dBase III .dbt") << "db3types.dbf"
                                         << QStringList{QStringLiteral("first line\r\nsecond line"), QString(),
                                                        QString(), QString(600, QLatin1Char('x'))};
-        QTest::newRow("dBase IV .dbt blocks")
-            << "db4memo.dbf"
-            << QStringList{QStringLiteral("dBase IV memo"), QString(), QStringLiteral("zweite Zeile\r\nüber")};
-        QTest::newRow("FoxPro 2 .fpt") << "fp2memo.dbf"
-                                       << QStringList{QStringLiteral("FoxPro memo"),
-                                                      QStringLiteral("line one\r\nline two"), QString()};
+        QTest::newRow("dBase IV .dbt blocks") << "db4memo.dbf"
+                                              << QStringList{QStringLiteral("dBase IV memo"), QString(),
+                                                             QStringLiteral("zweite Zeile\r\nüber")};
+        QTest::newRow("FoxPro 2 .fpt")
+            << "fp2memo.dbf"
+            << QStringList{QStringLiteral("FoxPro memo"), QStringLiteral("line one\r\nline two"), QString()};
     }
 
     void memoFiles()
@@ -275,8 +277,8 @@ private Q_SLOTS:
             << Patch(10, QByteArray(1, char(RecordLength + 1))) << Memo << "record length";
         QTest::newRow("record length too short")
             << Patch(10, QByteArray(1, char(RecordLength - 5))) << Memo << "record length";
-        QTest::newRow("more records than data") << Patch(4, QByteArray("\x00\x10\x00\x00", 4)) << Memo
-                                                << "truncated file";
+        QTest::newRow("more records than data")
+            << Patch(4, QByteArray("\x00\x10\x00\x00", 4)) << Memo << "truncated file";
         QTest::newRow("huge record count") << Patch(4, "\xff\xff\xff\xff") << Memo << "record count";
         QTest::newRow("unknown type") << Patch(32 + 11, "Q") << Memo << "unknown type 'Q'";
         QTest::newRow("date of length 3") << Patch(32 + 3 * 32 + 16, "\x03") << Memo << "type D has length 3";
@@ -285,10 +287,16 @@ private Q_SLOTS:
         const int NotesAt = HeaderLength + RecordLength - 10;
         QTest::newRow("memo pointer past the memo file")
             << Patch(NotesAt, "     99999") << Memo << "memo block 99999 lies outside";
-        QTest::newRow("memo pointer not a number") << Patch(NotesAt, "    12x456") << Memo << "invalid memo pointer";
-        QTest::newRow("number with letters") << Patch(HeaderLength + 11, "  12a.00") << Memo << "invalid number";
-        QTest::newRow("impossible date") << Patch(HeaderLength + 1 + 10 + 8 + 5, "19981340") << Memo << "invalid date";
-        QTest::newRow("logical byte") << Patch(HeaderLength + 1 + 10 + 8 + 5 + 8, "X") << Memo << "invalid logical";
+        QTest::newRow("memo pointer not a number")
+            << Patch(NotesAt, "    12x456") << Memo << "invalid memo pointer";
+        QTest::newRow("number with letters")
+            << Patch(HeaderLength + 11, "  12a.00") << Memo << "invalid number";
+        QTest::newRow("number spelled nan")
+            << Patch(HeaderLength + 11, "     nan") << Memo << "invalid number";
+        QTest::newRow("impossible date")
+            << Patch(HeaderLength + 1 + 10 + 8 + 5, "19981340") << Memo << "invalid date";
+        QTest::newRow("logical byte")
+            << Patch(HeaderLength + 1 + 10 + 8 + 5 + 8, "X") << Memo << "invalid logical";
     }
 
     void badInput()
@@ -311,7 +319,8 @@ private Q_SLOTS:
     void tableErrorsNameTheFile()
     {
         QTemporaryDir Dir;
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("db3types.dbf")), Dir.filePath(QStringLiteral("DB3TYPES.DBF"))));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("db3types.dbf")),
+                            Dir.filePath(QStringLiteral("DB3TYPES.DBF"))));
         TTable T;
         T.SetName(QStringLiteral("Table1"));
         T.SetDatabaseName(Dir.path());
@@ -326,7 +335,8 @@ private Q_SLOTS:
         }
         QVERIFY(!T.Active());
         // The memo file found whatever its letter case.
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("db3types.dbt")), Dir.filePath(QStringLiteral("Db3Types.dbt"))));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("db3types.dbt")),
+                            Dir.filePath(QStringLiteral("Db3Types.dbt"))));
         T.Open();
         QCOMPARE(T.Fields(5)->AsString(), QStringLiteral("first line\r\nsecond line"));
         T.Close();
@@ -363,9 +373,11 @@ private Q_SLOTS:
             W.Append({QStringLiteral("支付办公用品费"), 1234.5, QDate(1998, 3, 2), true});
             W.Append({QStringLiteral("x"), -0.004, QVariant(), QVariant()}, true);
             W.Append({QVariant(), -12.25, QDate(2001, 1, 1), false});
-            QVERIFY_THROWS_EXCEPTION(EPlatformError, W.Append({QStringLiteral("一二三四五六七八九十一"), 1, QVariant(), true}));
+            QVERIFY_THROWS_EXCEPTION(
+                EPlatformError, W.Append({QStringLiteral("一二三四五六七八九十一"), 1, QVariant(), true}));
             QVERIFY_THROWS_EXCEPTION(EPlatformError, W.Append({QStringLiteral("a"), 1e12, QVariant(), true}));
-            QVERIFY_THROWS_EXCEPTION(EPlatformError, W.Append({QStringLiteral("ü\U0001F600"), 1, QVariant(), true}));
+            QVERIFY_THROWS_EXCEPTION(EPlatformError,
+                                     W.Append({QStringLiteral("ü\U0001F600"), 1, QVariant(), true}));
             W.Close();
         }
         TDbfFile F;

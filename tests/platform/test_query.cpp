@@ -22,9 +22,11 @@ void CreateShop(TQuery& Q)
 {
     Exec(Q, QStringLiteral("DROP TABLE IF EXISTS folio_orders"));
     Exec(Q, QStringLiteral("DROP TABLE IF EXISTS folio_customers"));
-    Exec(Q, QStringLiteral("CREATE TABLE folio_customers (id INTEGER PRIMARY KEY, name VARCHAR(20), vip BOOLEAN)"));
-    Exec(Q, QStringLiteral("CREATE TABLE folio_orders (id INTEGER PRIMARY KEY, customer INTEGER, item VARCHAR(30), "
-                           "amount DOUBLE PRECISION, day DATE)"));
+    Exec(Q, QStringLiteral(
+                "CREATE TABLE folio_customers (id INTEGER PRIMARY KEY, name VARCHAR(20), vip BOOLEAN)"));
+    Exec(Q, QStringLiteral(
+                "CREATE TABLE folio_orders (id INTEGER PRIMARY KEY, customer INTEGER, item VARCHAR(30), "
+                "amount DOUBLE PRECISION, day DATE)"));
     Q.SetSQLText(QStringLiteral("INSERT INTO folio_customers VALUES (:id, :name, :vip)"));
     const QStringList Names = {QStringLiteral("张三"), QStringLiteral("O'Brien"), QStringLiteral("Nobody")};
     for (int I = 0; I < Names.size(); ++I) {
@@ -56,18 +58,20 @@ void CreateShop(TQuery& Q)
 QStringList MasterDetail(TQuery& Master, TQuery& Detail)
 {
     Master.SetSQLText(QStringLiteral("SELECT id, name, vip FROM folio_customers ORDER BY id"));
-    Detail.SetSQLText(QStringLiteral("SELECT item, amount, day FROM folio_orders WHERE customer = :ID ORDER BY id"));
+    Detail.SetSQLText(
+        QStringLiteral("SELECT item, amount, day FROM folio_orders WHERE customer = :ID ORDER BY id"));
     Detail.ParamByName(QStringLiteral("ID"))->SetDataType(ftInteger);
     Master.Open();
     QStringList Lines;
     for (; !Master.Eof(); Master.Next()) {
         Detail.Close();
-        Detail.ParamByName(QStringLiteral("id"))->SetAsInteger(Master.FieldByName(QStringLiteral("ID"))->AsInteger());
+        Detail.ParamByName(QStringLiteral("id"))
+            ->SetAsInteger(Master.FieldByName(QStringLiteral("ID"))->AsInteger());
         Detail.Open();
         QString Line = Master.FieldByName(QStringLiteral("NAME"))->DisplayText() + QLatin1Char(':');
         for (; !Detail.Eof(); Detail.Next())
-            Line += QLatin1Char(' ') + Detail.FieldByName(QStringLiteral("item"))->AsString() + QLatin1Char('=') +
-                    Detail.FieldByName(QStringLiteral("amount"))->DisplayText();
+            Line += QLatin1Char(' ') + Detail.FieldByName(QStringLiteral("item"))->AsString() +
+                    QLatin1Char('=') + Detail.FieldByName(QStringLiteral("amount"))->DisplayText();
         Lines.append(Line);
     }
     return Lines;
@@ -87,16 +91,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Sql");
         QTest::addColumn<QString>("Prepared");
         QTest::addColumn<QStringList>("Names");
-        QTest::newRow("plain") << "select * from t where a = :A and b=:b_2" << "select * from t where a = ? and b=?"
-                               << QStringList{"A", "b_2"};
-        QTest::newRow("repeated name") << "where :x < 1 or :x > 9" << "where ? < 1 or ? > 9" << QStringList{"x", "x"};
-        QTest::newRow("colon in text") << "where s = 'a:b '':c' and t = :t" << "where s = 'a:b '':c' and t = ?"
-                                       << QStringList{"t"};
-        QTest::newRow("quoted name") << "select \"odd:name\" from t" << "select \"odd:name\" from t" << QStringList{};
-        QTest::newRow("cast") << "select :v::integer" << "select ?::integer" << QStringList{"v"};
-        QTest::newRow("comments") << "-- :no\nselect /* :no */ :yes" << "-- :no\nselect /* :no */ ?"
-                                  << QStringList{"yes"};
-        QTest::newRow("time literal") << "select '12:30', x:1" << "select '12:30', x:1" << QStringList{};
+        QTest::newRow("plain") << "select * from t where a = :A and b=:b_2"
+                               << "select * from t where a = ? and b=?" << QStringList{"A", "b_2"};
+        QTest::newRow("repeated name") << "where :x < 1 or :x > 9"
+                                       << "where ? < 1 or ? > 9" << QStringList{"x", "x"};
+        QTest::newRow("colon in text") << "where s = 'a:b '':c' and t = :t"
+                                       << "where s = 'a:b '':c' and t = ?" << QStringList{"t"};
+        QTest::newRow("quoted name") << "select \"odd:name\" from t"
+                                     << "select \"odd:name\" from t" << QStringList{};
+        QTest::newRow("cast") << "select :v::integer"
+                              << "select ?::integer" << QStringList{"v"};
+        QTest::newRow("comments") << "-- :no\nselect /* :no */ :yes"
+                                  << "-- :no\nselect /* :no */ ?" << QStringList{"yes"};
+        QTest::newRow("time literal") << "select '12:30', x:1"
+                                      << "select '12:30', x:1" << QStringList{};
     }
 
     void parameters()
@@ -136,9 +144,10 @@ private Q_SLOTS:
         Q.SetName(QStringLiteral("Query1"));
         Q.SetDatabaseName(Dir.filePath(QStringLiteral("shop.db")));
         CreateShop(Q);
-        Q.SetSQLText(QStringLiteral("SELECT c.id AS id, c.name AS name, o.amount AS amount, c.id * 10000000000 AS big, "
-                                    "'x:y' AS colon FROM folio_customers c JOIN folio_orders o ON o.customer = c.id "
-                                    "WHERE c.name = :name AND o.amount > :min ORDER BY o.amount"));
+        Q.SetSQLText(QStringLiteral(
+            "SELECT c.id AS id, c.name AS name, o.amount AS amount, c.id * 10000000000 AS big, "
+            "'x:y' AS colon FROM folio_customers c JOIN folio_orders o ON o.customer = c.id "
+            "WHERE c.name = :name AND o.amount > :min ORDER BY o.amount"));
         Q.ParamByName(QStringLiteral("name"))->SetAsString(QStringLiteral("张三"));
         Q.ParamByName(QStringLiteral("min"))->SetAsFloat(20);
         Q.Open();
@@ -180,7 +189,8 @@ private Q_SLOTS:
             Q.Open();
             QFAIL("opened without a parameter value");
         } catch (const EPlatformError& E) {
-            QVERIFY2(E.Message().contains(QLatin1String("No value for parameter 'a'")), qPrintable(E.Message()));
+            QVERIFY2(E.Message().contains(QLatin1String("No value for parameter 'a'")),
+                     qPrintable(E.Message()));
         }
         Q.ParamByName(QStringLiteral("a"))->Clear(); // a null is a value
         Q.ParamByName(QStringLiteral("a"))->SetDataType(ftInteger);
@@ -235,8 +245,7 @@ private Q_SLOTS:
     }
 
 private:
-    template <class F>
-    void RunPostgres(F Connect)
+    template <class F> void RunPostgres(F Connect)
     {
         TQuery Setup, Master, Detail;
         Connect(Setup);

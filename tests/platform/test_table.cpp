@@ -141,7 +141,8 @@ private Q_SLOTS:
                                QStringLiteral("MARK"), Table1);
         TField* Money = Declare(&Form, QStringLiteral("TFloatField"), QStringLiteral("Table1MONEY"),
                                 QStringLiteral("MONEY"), Table1);
-        Declare(&Form, QStringLiteral("TStringField"), QStringLiteral("Table1DATE"), QStringLiteral("DATE"), Table1, 6);
+        Declare(&Form, QStringLiteral("TStringField"), QStringLiteral("Table1DATE"), QStringLiteral("DATE"),
+                Table1, 6);
         QCOMPARE(Mark->property("DataSet").value<TDataSet*>(), Table1);
         QCOMPARE(Mark->Size(), 20); // the string field's default
         // Declared fields are the dataset's fields even while it is closed, in declaration order.
@@ -173,21 +174,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("Size");
         QTest::addColumn<QStringList>("Expected");
         QTest::newRow("number declared as text")
-            << "WHZZ.DBF" << "TStringField" << "MONEY" << 12
-            << QStringList{"WHZZ.DBF", "type mismatch", "MONEY", "Table1", "TStringField", "N(12,2)", "Float"};
+            << "WHZZ.DBF"
+            << "TStringField"
+            << "MONEY" << 12 << QStringList{"WHZZ.DBF",     "type mismatch", "MONEY", "Table1",
+                                            "TStringField", "N(12,2)",       "Float"};
         QTest::newRow("text declared as number")
-            << "WHZZ.DBF" << "TIntegerField" << "NO" << -1
-            << QStringList{"type mismatch", "NO", "TIntegerField", "C(5)", "String"};
-        QTest::newRow("text declared as date") << "SSJ.DBF" << "TDateField" << "PNAME" << -1
-                                               << QStringList{"SSJ.DBF", "PNAME", "TDateField", "C(20)"};
-        QTest::newRow("date declared as text") << "SSJ.DBF" << "TStringField" << "INDATE" << 8
-                                               << QStringList{"INDATE", "declared TStringField", "found INDATE D"};
-        QTest::newRow("wrong size") << "WHZZ.DBF" << "TStringField" << "MARK" << 30
+            << "WHZZ.DBF"
+            << "TIntegerField"
+            << "NO" << -1 << QStringList{"type mismatch", "NO", "TIntegerField", "C(5)", "String"};
+        QTest::newRow("text declared as date")
+            << "SSJ.DBF"
+            << "TDateField"
+            << "PNAME" << -1 << QStringList{"SSJ.DBF", "PNAME", "TDateField", "C(20)"};
+        QTest::newRow("date declared as text")
+            << "SSJ.DBF"
+            << "TStringField"
+            << "INDATE" << 8 << QStringList{"INDATE", "declared TStringField", "found INDATE D"};
+        QTest::newRow("wrong size") << "WHZZ.DBF"
+                                    << "TStringField"
+                                    << "MARK" << 30
                                     << QStringList{"size mismatch", "MARK", "Size 30", "C(20)"};
-        QTest::newRow("missing field") << "WHZZ.DBF" << "TFloatField" << "AMOUNT" << -1
-                                       << QStringList{"WHZZ.DBF", "AMOUNT", "not found", "DATE, NO, MARK, MONEY"};
-        QTest::newRow("missing file") << "NOSUCH.DBF" << "TFloatField" << "MONEY" << -1
-                                      << QStringList{"NOSUCH.DBF", "not found"};
+        QTest::newRow("missing field")
+            << "WHZZ.DBF"
+            << "TFloatField"
+            << "AMOUNT" << -1 << QStringList{"WHZZ.DBF", "AMOUNT", "not found", "DATE, NO, MARK, MONEY"};
+        QTest::newRow("missing file") << "NOSUCH.DBF"
+                                      << "TFloatField"
+                                      << "MONEY" << -1 << QStringList{"NOSUCH.DBF", "not found"};
     }
 
     void persistentFieldMismatch()
@@ -205,7 +218,8 @@ private Q_SLOTS:
             QFAIL("opened despite the mismatch");
         } catch (const EPlatformError& E) {
             for (const QString& Part : Expected)
-                QVERIFY2(E.Message().contains(Part), qPrintable(E.Message() + QStringLiteral(" lacks ") + Part));
+                QVERIFY2(E.Message().contains(Part),
+                         qPrintable(E.Message() + QStringLiteral(" lacks ") + Part));
         }
         QVERIFY(!T->Active());
     }
