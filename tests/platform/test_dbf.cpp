@@ -223,6 +223,19 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EPlatformError, T.Open());
     }
 
+    void codePageWithoutDriverByte()
+    {
+        // No language driver (byte 29 is 0) or an unknown one: the Windows default 1252.
+        QByteArray Data = ReadFixture(QStringLiteral("cp1252.dbf"));
+        for (const char Driver : {'\x00', '\x3F'}) {
+            Data[29] = Driver;
+            TDbfFile F;
+            F.OpenData(Data, QByteArray(), QStringLiteral("NOLD.DBF"));
+            QCOMPARE(F.CodePage(), 1252);
+            QCOMPARE(F.Value(0, 0).toString(), QStringLiteral("Café naïve €5"));
+        }
+    }
+
     void emptyTables_data()
     {
         QTest::addColumn<QString>("Table");
