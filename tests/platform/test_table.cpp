@@ -224,6 +224,21 @@ private Q_SLOTS:
         QVERIFY(!T->Active());
     }
 
+    void referenceSetAsComponent()
+    {
+        // A definition reader resolves the DataSet reference by name and may hand over any component type.
+        TComponent Form;
+        TTable* T = SampleTable(&Form, QStringLiteral("SSJ.DBF"));
+        auto* F = new TStringField(&Form);
+        F->SetFieldName(QStringLiteral("PNO"));
+        F->SetSize(8);
+        QVERIFY(F->setProperty("DataSet", QVariant::fromValue<TComponent*>(T)));
+        QCOMPARE(F->DataSet(), T);
+        QCOMPARE(T->PersistentFields(), QList<TField*>{F});
+        QVERIFY(F->setProperty("DataSet", QVariant::fromValue<TDataSet*>(nullptr)));
+        QVERIFY(T->PersistentFields().isEmpty());
+    }
+
     void compatibleFamilies()
     {
         // A declared currency field may read a float column; a float field a numeric one.
