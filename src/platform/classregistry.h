@@ -26,6 +26,9 @@ QStringList RegisteredClasses();
 // A new component of the registered class owned by AOwner, or null for an unknown class.
 TComponent* CreateComponent(const QString& ClassName, TComponent* AOwner);
 
+// Registers the data-access classes: TTable, TQuery and every field class (TStringField, ...).
+void RegisterDataClasses();
+
 // The stored class name of an object: its C++ class name without the namespace ("TQRBand").
 QString StoredClassName(const QObject* Object);
 

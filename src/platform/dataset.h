@@ -60,9 +60,13 @@ public:
     int Size() const { return FSize; }
     void SetSize(int Value) { FSize = Value; }
     TDataSet* DataSet() const { return FDataSet; }
-    virtual void SetDataSet(TDataSet* Value) { FDataSet = Value; }
+    // A field placed on a form names its dataset here and so becomes one of its persistent fields.
+    virtual void SetDataSet(TDataSet* Value);
     // Position in the dataset's field list.
     int Index() const;
+    // The column of the open dataset this field reads (-1 while unbound); set by the dataset on open.
+    int FieldNo() const { return FFieldNo; }
+    void SetFieldNo(int Value) { FFieldNo = Value; }
 
     // Values at the current record. A null value reads as empty text, 0, false or an invalid date.
     virtual bool IsNull() const = 0;
@@ -75,9 +79,14 @@ public:
     // The text a data-aware control shows.
     virtual QString DisplayText() const { return AsString(); }
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    friend class TDataSet;
     QString FFieldName;
     int FSize = 0;
+    int FFieldNo = -1;
     TDataSet* FDataSet = nullptr;
 };
 
@@ -107,6 +116,25 @@ public:
     // Case-insensitive; FindField answers null, FieldByName raises an error naming the dataset and field.
     virtual TField* FindField(const QString& FieldName) const;
     TField* FieldByName(const QString& FieldName) const;
+
+    // True when the fields were made from the open source rather than declared (persistent) ones; such
+    // field objects are recreated at every open, so holders look them up again by index.
+    virtual bool DefaultFields() const { return PersistentFields().isEmpty(); }
+    // The fields declared for this dataset (components whose DataSet names it), in declaration order.
+    const QList<TField*>& PersistentFields() const { return FPersistentFields; }
+    // The value of Field at the current record; null when the dataset is closed or has no record.
+    virtual QVariant GetFieldData(const TField* Field) const { return {}; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Called when the persistent field list changed (a field joined or left).
+    virtual void PersistentFieldsChanged() {}
+    // Makes Field belong to this dataset without declaring it persistent (fields made from the source).
+    void AttachDefaultField(TField* Field);
+
+private:
+    friend class TField;
+    QList<TField*> FPersistentFields;
 };
 
 } // namespace folio

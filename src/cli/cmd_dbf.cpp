@@ -1,0 +1,138 @@
+// folio dbf: shows a dBase table's header, its fields with the field classes they map to, and its records.
+#include "cli/command.h"
+#include "platform/fields.h"
+#include "platform/table.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <limits>
+
+namespace folio::cli {
+
+namespace {
+
+QString OneLine(QString S)
+{
+    S.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    S.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    S.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    S.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return S;
+}
+
+int Usage()
+{
+    Err(QStringLiteral("usage: folio dbf FILE.DBF [--codepage N] [--limit N] [--json]\n"));
+    return 2;
+}
+
+int RunDbf(const QStringList& Args)
+{
+    QString File;
+    int CodePage = 0;
+    qint64 Limit = -1;
+    bool Json = false;
+    for (int I = 0; I < Args.size(); ++I) {
+        const QString& A = Args[I];
+        if (A == QLatin1String("--json")) {
+            Json = true;
+        } else if (A == QLatin1String("--codepage") || A == QLatin1String("--limit")) {
+            bool Ok = false;
+            const qint64 V = I + 1 < Args.size() ? Args[I + 1].toLongLong(&Ok) : 0;
+            if (!Ok || V < 0 || V > std::numeric_limits<int>::max()) {
+                Err(QStringLiteral("folio dbf: %1 needs a number\n").arg(A));
+                return Usage();
+            }
+            if (A == QLatin1String("--limit"))
+                Limit = V;
+            else
+                CodePage = int(V);
+            ++I;
+        } else if (A.startsWith(QLatin1String("--")) || !File.isEmpty()) {
+            Err(QStringLiteral("folio dbf: unexpected argument '%1'\n").arg(A));
+            return Usage();
+        } else {
+            File = A;
+        }
+    }
+    if (File.isEmpty())
+        return Usage();
+
+    const QFileInfo Info(File);
+    TTable Table;
+    Table.SetName(QStringLiteral("Table"));
+    Table.SetDatabaseName(Info.path());
+    Table.SetTableName(Info.fileName());
+    Table.SetCodePage(CodePage);
+    Table.Open();
+    const TDbfFile& F = Table.File();
+
+    if (Json) {
+        QJsonArray Fields;
+        for (int I = 0; I < Table.FieldCount(); ++I) {
+            const TDbfColumn& C = F.Columns()[I];
+            Fields.append(QJsonObject{{QStringLiteral("name"), C.Name},
+                                      {QStringLiteral("type"), QString(QLatin1Char(C.Type))},
+                                      {QStringLiteral("size"), C.Length},
+                                      {QStringLiteral("decimals"), C.Decimals},
+                                      {QStringLiteral("class"), FieldClassName(C.FieldType)}});
+        }
+        QJsonArray Records;
+        for (qint64 N = 0; !Table.Eof() && (Limit < 0 || N < Limit); Table.Next(), ++N) {
+            QJsonArray Row;
+            for (int I = 0; I < Table.FieldCount(); ++I)
+                Row.append(Table.Fields(I)->DisplayText());
+            Records.append(Row);
+        }
+        QJsonObject Root{{QStringLiteral("file"), F.FileName()},
+                         {QStringLiteral("version"), int(F.Version())},
+                         {QStringLiteral("codepage"), F.CodePage()},
+                         {QStringLiteral("fields"), Fields},
+                         {QStringLiteral("records"), Records}};
+        Out(QString::fromUtf8(QJsonDocument(Root).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+        return 0;
+    }
+
+    const int Live = F.LiveRecordCount();
+    QString T;
+    T += QStringLiteral("File:        %1\n").arg(F.FileName());
+    T += QStringLiteral("Version:     0x%1 (%2)\n")
+             .arg(F.Version(), 2, 16, QLatin1Char('0'))
+             .arg(F.VersionText());
+    T += QStringLiteral("Code page:   %1 (language driver 0x%2%3)\n")
+             .arg(F.CodePage())
+             .arg(F.LanguageDriver(), 2, 16, QLatin1Char('0'))
+             .arg(CodePage ? QStringLiteral(", overridden") : QString());
+    T += QStringLiteral("Last update: %1\n")
+             .arg(F.LastUpdate().isValid() ? F.LastUpdate().toString(Qt::ISODate) : QStringLiteral("-"));
+    T += QStringLiteral("Records:     %1 (%2 deleted)\n").arg(Live).arg(F.PhysicalRecordCount() - Live);
+    if (F.HasMemoFile())
+        T += QStringLiteral("Memo file:   %1\n").arg(F.MemoFileName());
+    T += QStringLiteral("Fields:\n");
+    for (const TDbfColumn& C : F.Columns())
+        T += QStringLiteral("  %1 %2 %3\n")
+                 .arg(C.Name.leftJustified(11), C.TypeText().leftJustified(9), FieldClassName(C.FieldType));
+    T += QLatin1Char('\n');
+    QStringList Names;
+    for (int I = 0; I < Table.FieldCount(); ++I)
+        Names.append(Table.Fields(I)->FieldName());
+    T += Names.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    Out(T);
+    for (qint64 N = 0; !Table.Eof() && (Limit < 0 || N < Limit); Table.Next(), ++N) {
+        QStringList Row;
+        for (int I = 0; I < Table.FieldCount(); ++I)
+            Row.append(OneLine(Table.Fields(I)->DisplayText()));
+        Out(Row.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    }
+    return 0;
+}
+
+const TCommandRegistration
+    Registration({QStringLiteral("dbf"), QStringLiteral("dbf FILE.DBF [--codepage N] [--limit N] [--json]"),
+                  QStringLiteral("show a dBase table's header, fields and records"), RunDbf});
+
+} // namespace
+
+} // namespace folio::cli
