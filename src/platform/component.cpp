@@ -49,6 +49,15 @@ TComponent* TComponent::Components(int Index) const
     return nullptr;
 }
 
+QList<TComponent*> TComponent::StoredComponents() const
+{
+    QList<TComponent*> L;
+    for (QObject* O : children())
+        if (auto* C = qobject_cast<TComponent*>(O))
+            L.append(C);
+    return L;
+}
+
 TComponent* TComponent::FindComponent(const QString& AName) const
 {
     if (AName.isEmpty())

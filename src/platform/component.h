@@ -33,6 +33,9 @@ public:
     explicit TPersistent(QObject* Parent = nullptr) : QObject(Parent) {}
     // Declares the extra stored properties; the default has none.
     virtual void DefineProperties(TFiler& Filer) {}
+    // Whether the definition writer stores this published property now (a font that follows its parent's
+    // is not stored). Q_PROPERTY's STORED false excludes a property for good; the default stores them all.
+    virtual bool IsPropertyStored(const QString& PropertyName) const { return true; }
 };
 
 // What a removal notice reports.
@@ -70,6 +73,9 @@ public:
 
     // Called by the definition reader once the whole definition is read and references are resolved.
     virtual void Loaded() {}
+    // The components the definition writer stores inside this one, in order: by default every owned
+    // component. A component that owns run-time helpers leaves them out here.
+    virtual QList<TComponent*> StoredComponents() const;
 
 protected:
     // Removal notice: AComponent is being destroyed (opRemove); drop every reference to it.
