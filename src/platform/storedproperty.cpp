@@ -8,6 +8,7 @@
 #include <QMetaEnum>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -114,6 +115,32 @@ std::optional<int> KeyValue(const QMetaEnum& E, const QString& Key)
         if (Key.compare(QLatin1String(E.key(I)), Qt::CaseInsensitive) == 0)
             return E.value(I);
     return std::nullopt;
+}
+
+// Whether an enumeration variable may hold V. A value without a key is fine for a scoped enumeration,
+// but an unscoped one without a fixed type holds only what the bit width of its keys covers; anything
+// beyond would be undefined behaviour. Open enumerations such as colours reach the full int range through
+// their keys.
+bool EnumAccepts(const QMetaEnum& E, qint64 V)
+{
+    if (V < std::numeric_limits<int>::min() || V > std::numeric_limits<int>::max())
+        return false;
+    if (E.isScoped() || E.keyCount() == 0)
+        return true;
+    qint64 Min = 0, Max = 0;
+    for (int I = 0; I < E.keyCount(); ++I) {
+        Min = std::min<qint64>(Min, E.value(I));
+        Max = std::max<qint64>(Max, E.value(I));
+    }
+    int Bits = 1;
+    if (Min >= 0) {
+        while (Bits < 32 && (qint64(1) << Bits) - 1 < Max)
+            ++Bits;
+        return V >= 0 && V <= (qint64(1) << Bits) - 1;
+    }
+    while (Bits < 32 && (-(qint64(1) << (Bits - 1)) > Min || (qint64(1) << (Bits - 1)) - 1 < Max))
+        ++Bits;
+    return V >= -(qint64(1) << (Bits - 1)) && V <= (qint64(1) << (Bits - 1)) - 1;
 }
 
 bool IsSingleBit(int V)
@@ -301,8 +328,10 @@ void TStoredProperty::Set(QObject* Object, const TDefValue& Value) const
                 Refuse(QStringLiteral("'%1' is not a value of %2 (property '%3')")
                            .arg(Value.Text, QLatin1String(E.name()), Name()));
             I = *K;
-        } else if (Value.Kind == TDefValue::vaInteger && Value.Integer >= std::numeric_limits<int>::min() &&
-                   Value.Integer <= std::numeric_limits<int>::max()) {
+        } else if (Value.Kind == TDefValue::vaInteger) {
+            if (!EnumAccepts(E, Value.Integer))
+                Refuse(
+                    QStringLiteral("value %1 out of range for property '%2'").arg(Value.Integer).arg(Name()));
             I = static_cast<int>(Value.Integer);
         } else {
             Refuse(QStringLiteral("expected a value of %1 for property '%2'")

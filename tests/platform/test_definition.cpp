@@ -371,8 +371,8 @@ private Q_SLOTS:
                });
         QTest::newRow("string list by plain name, nil reference, open enumeration value, unnamed object")
             << Lines({"object F: TTestForm", "  object TTestItem", "    Lines = ('x')", "    Link = nil",
-                      "    Kind = 7", "  end", "end"})
-            << Lines({"object F: TTestForm", "  object TTestItem", "    Left = 0", "    Kind = 7",
+                      "    Kind = 3", "  end", "end"})
+            << Lines({"object F: TTestForm", "  object TTestItem", "    Left = 0", "    Kind = 3",
                       "    Options = []", "    Lines.Strings = (", "      'x')", "    Frame.DrawTop = False",
                       "  end", "end"});
     }
@@ -457,6 +457,8 @@ private Q_SLOTS:
         QTest::newRow("bad enumeration value")
             << Head + "    Kind = kdFourth\n" + Tail
             << "t.qrd:3:12: 'kdFourth' is not a value of TKind (property 'Kind')";
+        QTest::newRow("enumeration value beyond its type")
+            << Head + "    Kind = 4\n" + Tail << "t.qrd:3:12: value 4 out of range for property 'Kind'";
         QTest::newRow("bad set member")
             << Head + "    Options = [FirstPageHeader, Nope]\n" + Tail
             << "t.qrd:3:15: 'Nope' is not a member of TOptions (property 'Options')";
