@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QPointer>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace folio {
@@ -132,9 +132,10 @@ TComponent* TReader::Read(const QString& Text, TComponent* Root, TComponent* Own
         for (TComponent* C : FLoaded)
             C->SetLoading(false);
         // Free what this read created; the outermost created components take their children along.
+        const QSet<TComponent*> Created(FCreated.cbegin(), FCreated.cend());
         QList<TComponent*> Top;
         for (TComponent* C : FCreated)
-            if (!FCreated.contains(C->Owner()))
+            if (!Created.contains(C->Owner()))
                 Top.append(C);
         FLoaded.clear();
         FCreated.clear();
