@@ -3,6 +3,7 @@
 
 #include "platform/defvalue.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -86,7 +87,20 @@ protected:
     void BeginDestroy();
 
 private:
-    QList<TComponent*> FFreeNotifies; // who wants to hear of our destruction, and whom we asked
+    // The components linked by removal notices. Adding, finding and removing take constant time, so that
+    // many controls may watch one table (a removal moves the last link into the gap).
+    class TNotifyLinks
+    {
+    public:
+        void Add(TComponent* C);
+        void Remove(TComponent* C);
+        QList<TComponent*> Take();
+
+    private:
+        QList<TComponent*> FItems;
+        QHash<TComponent*, qsizetype> FIndex;
+    };
+    TNotifyLinks FFreeNotifies; // who wants to hear of our destruction, and whom we asked
     bool FDestroying = false;
     bool FLoading = false;
 };
