@@ -1,8 +1,48 @@
-// folio-app: the desktop program.
+// folio-app: the desktop program. Shows the main window; its buttons preview the two reports.
+#include "app/application.h"
+#include "app/form1.h"
+#include "reports/registration.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    using namespace folio;
     QApplication App(argc, argv);
-    return App.exec();
+    QApplication::setApplicationName(QStringLiteral("folio-app"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Folio"));
+    QApplication::setApplicationVersion(QStringLiteral(FOLIO_VERSION));
+
+    QCommandLineParser Parser;
+    Parser.setApplicationDescription(QStringLiteral("Previews the two Folio sample reports."));
+    Parser.addHelpOption();
+    Parser.addVersionOption();
+    const QCommandLineOption Data(
+        QStringLiteral("data"),
+        QStringLiteral("Read the tables from DIR (default: the shipped sample tables)."),
+        QStringLiteral("DIR"));
+    Parser.addOption(Data);
+    Parser.process(App);
+
+    TFolioApplication::TOptions Options;
+    Options.DefinitionDirectory = TFolioApplication::DefaultShareDirectory();
+    Options.DataDirectory = Parser.isSet(Data) ? Parser.value(Data) : Options.DefinitionDirectory + "/data";
+
+    RegisterFolioClasses();
+    try {
+        TFolioApplication Shell(Options);
+        Shell.MainForm()->show();
+        return App.exec();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "folio-app: %s\n", E.what());
+        // Without a screen nobody could close the box.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+            QGuiApplication::platformName() != QLatin1String("minimal"))
+            QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
+                                  QString::fromUtf8(E.what()));
+        return 1;
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/component.h"
 
+#include <utility>
+
 namespace folio {
 
 TComponent::TComponent(TComponent* AOwner) : TPersistent(AOwner) {}
@@ -15,10 +17,9 @@ void TComponent::BeginDestroy()
         return;
     FDestroying = true;
     // Take the list first: subscribers unsubscribe from inside their notices.
-    const QList<TComponent*> Notify = FFreeNotifies;
-    FFreeNotifies.clear();
+    const QList<TComponent*> Notify = FFreeNotifies.Take();
     for (TComponent* C : Notify) {
-        C->FFreeNotifies.removeAll(this);
+        C->FFreeNotifies.Remove(this);
         C->Notification(this, TOperation::opRemove);
     }
 }
@@ -49,6 +50,15 @@ TComponent* TComponent::Components(int Index) const
     return nullptr;
 }
 
+QList<TComponent*> TComponent::StoredComponents() const
+{
+    QList<TComponent*> L;
+    for (QObject* O : children())
+        if (auto* C = qobject_cast<TComponent*>(O))
+            L.append(C);
+    return L;
+}
+
 TComponent* TComponent::FindComponent(const QString& AName) const
 {
     if (AName.isEmpty())
@@ -65,18 +75,44 @@ void TComponent::FreeNotification(TComponent* AComponent)
     if (!AComponent || AComponent == this)
         return;
     // Both sides remember the link, so whichever goes first tells the other.
-    if (!AComponent->FFreeNotifies.contains(this))
-        AComponent->FFreeNotifies.append(this);
-    if (!FFreeNotifies.contains(AComponent))
-        FFreeNotifies.append(AComponent);
+    AComponent->FFreeNotifies.Add(this);
+    FFreeNotifies.Add(AComponent);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent)
 {
     if (!AComponent)
         return;
-    AComponent->FFreeNotifies.removeAll(this);
-    FFreeNotifies.removeAll(AComponent);
+    AComponent->FFreeNotifies.Remove(this);
+    FFreeNotifies.Remove(AComponent);
+}
+
+void TComponent::TNotifyLinks::Add(TComponent* C)
+{
+    if (FIndex.contains(C))
+        return;
+    FIndex.insert(C, FItems.size());
+    FItems.append(C);
+}
+
+void TComponent::TNotifyLinks::Remove(TComponent* C)
+{
+    const auto It = FIndex.constFind(C);
+    if (It == FIndex.constEnd())
+        return;
+    const qsizetype I = *It;
+    FIndex.erase(It);
+    TComponent* Last = FItems.takeLast();
+    if (I < FItems.size()) {
+        FItems[I] = Last;
+        FIndex.insert(Last, I);
+    }
+}
+
+QList<TComponent*> TComponent::TNotifyLinks::Take()
+{
+    FIndex.clear();
+    return std::exchange(FItems, {});
 }
 
 } // namespace folio

@@ -3,6 +3,7 @@
 
 #include "platform/defvalue.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     explicit TPersistent(QObject* Parent = nullptr) : QObject(Parent) {}
     // Declares the extra stored properties; the default has none.
     virtual void DefineProperties(TFiler& Filer) {}
+    // Whether the definition writer stores this published property now (a font that follows its parent's
+    // is not stored). Q_PROPERTY's STORED false excludes a property for good; the default stores them all.
+    virtual bool IsPropertyStored(const QString& PropertyName) const { return true; }
 };
 
 // What a removal notice reports.
@@ -70,6 +74,9 @@ public:
 
     // Called by the definition reader once the whole definition is read and references are resolved.
     virtual void Loaded() {}
+    // The components the definition writer stores inside this one, in order: by default every owned
+    // component. A component that owns run-time helpers leaves them out here.
+    virtual QList<TComponent*> StoredComponents() const;
 
 protected:
     // Removal notice: AComponent is being destroyed (opRemove); drop every reference to it.
@@ -80,7 +87,20 @@ protected:
     void BeginDestroy();
 
 private:
-    QList<TComponent*> FFreeNotifies; // who wants to hear of our destruction, and whom we asked
+    // The components linked by removal notices. Adding, finding and removing take constant time, so that
+    // many controls may watch one table (a removal moves the last link into the gap).
+    class TNotifyLinks
+    {
+    public:
+        void Add(TComponent* C);
+        void Remove(TComponent* C);
+        QList<TComponent*> Take();
+
+    private:
+        QList<TComponent*> FItems;
+        QHash<TComponent*, qsizetype> FIndex;
+    };
+    TNotifyLinks FFreeNotifies; // who wants to hear of our destruction, and whom we asked
     bool FDestroying = false;
     bool FLoading = false;
 };

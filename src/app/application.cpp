@@ -1,0 +1,67 @@
+#include "app/application.h"
+
+#include "app/form1.h"
+#include "platform/reader.h"
+#include "reports/form2.h"
+#include "reports/form3.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace folio {
+
+QString TFolioApplication::DefaultShareDirectory()
+{
+    const QString Installed =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/folio"));
+    if (QFileInfo(Installed).isDir())
+        return QDir::cleanPath(Installed);
+    return QStringLiteral(FOLIO_SOURCE_SHARE_DIR);
+}
+
+static void LoadDefinition(TReportForm* Form, const QString& FileName, const TFolioApplication::TOptions& O)
+{
+    const QString Path = QDir(O.DefinitionDirectory).filePath(FileName);
+    if (QFileInfo::exists(Path))
+        TReader::ReadFile(Path, Form, {Form2, Form3});
+    Form->SetDatabaseDirectory(O.DataDirectory);
+}
+
+TFolioApplication::TFolioApplication(const TOptions& Options)
+{
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    Form2->SetName(QStringLiteral("Form2"));
+    Form3 = new TForm3;
+    Form3->SetName(QStringLiteral("Form3"));
+    try {
+        LoadDefinition(Form2, QStringLiteral("report1.qrd"), Options);
+        LoadDefinition(Form3, QStringLiteral("report2.qrd"), Options);
+    } catch (...) {
+        FreeWindows();
+        throw;
+    }
+}
+
+TFolioApplication::~TFolioApplication()
+{
+    FreeWindows();
+}
+
+void TFolioApplication::FreeWindows()
+{
+    delete Form3;
+    Form3 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}
+
+TForm1* TFolioApplication::MainForm() const
+{
+    return Form1;
+}
+
+} // namespace folio

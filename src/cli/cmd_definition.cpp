@@ -1,0 +1,66 @@
+// folio definition check|print FILE: reads a stored definition, reports its faults, shows what it holds.
+#include "cli/command.h"
+#include "platform/classregistry.h"
+#include "platform/reader.h"
+#include "platform/writer.h"
+#include "reports/registration.h"
+
+#include <memory>
+
+namespace folio::cli {
+
+namespace {
+
+void PrintTree(TComponent* C, int Level, QString& Out)
+{
+    Out += QString(Level * 2, QLatin1Char(' '));
+    if (!C->Name().isEmpty())
+        Out += C->Name() + QStringLiteral(": ");
+    Out += StoredClassName(C) + QLatin1Char('\n');
+    for (TComponent* Child : C->StoredComponents())
+        PrintTree(Child, Level + 1, Out);
+}
+
+std::unique_ptr<TComponent> Load(const QStringList& Args, const QString& Usage, int& Exit)
+{
+    if (Args.size() != 1) {
+        Err(QStringLiteral("usage: folio %1\n").arg(Usage));
+        Exit = 2;
+        return nullptr;
+    }
+    RegisterFolioClasses();
+    return std::unique_ptr<TComponent>(TReader::ReadFile(Args.first()));
+}
+
+int RunCheck(const QStringList& Args)
+{
+    int Exit = 0;
+    const auto Root = Load(Args, QStringLiteral("definition check FILE"), Exit);
+    if (!Root)
+        return Exit;
+    QString Text;
+    PrintTree(Root.get(), 0, Text);
+    Out(Text);
+    return 0;
+}
+
+int RunPrint(const QStringList& Args)
+{
+    int Exit = 0;
+    const auto Root = Load(Args, QStringLiteral("definition print FILE"), Exit);
+    if (!Root)
+        return Exit;
+    Out(TWriter().Write(Root.get()));
+    return 0;
+}
+
+const TCommandRegistration Check({QStringLiteral("definition check"), QStringLiteral("definition check FILE"),
+                                  QStringLiteral("read a stored definition and print its component tree"),
+                                  RunCheck});
+const TCommandRegistration
+    Print({QStringLiteral("definition print"), QStringLiteral("definition print FILE"),
+           QStringLiteral("read a stored definition and print it as it would be written"), RunPrint});
+
+} // namespace
+
+} // namespace folio::cli

@@ -1,0 +1,23 @@
+#include "reports/reportform.h"
+#include "platform/errors.h"
+
+namespace folio {
+
+TReportForm::TReportForm(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TReportForm::SetDatabaseDirectory(const QString& Directory)
+{
+    for (TComponent* C : StoredComponents())
+        if (qobject_cast<TDataSet*>(C) && C->metaObject()->indexOfProperty("DatabaseName") >= 0)
+            C->setProperty("DatabaseName", Directory);
+}
+
+void TReportForm::Report1BeforePrint(QObject* Sender, bool* PrintReport)
+{
+    if (TDataSet* T = Table())
+        T->SetActive(true);
+    else
+        throw EPlatformError(Name(), QStringLiteral("Table '%1' not found").arg(TableName()));
+}
+
+} // namespace folio
