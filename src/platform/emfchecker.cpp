@@ -323,7 +323,15 @@ QString TEmfChecker::Check(const char* Data, quint32 Size, TEmfHeader& H, QList<
     H.Handles = Head.U16(56);
     H.DevicePixels = QSize(Head.I32(72), Head.I32(76));
     H.DeviceMillimeters = QSize(Head.I32(80), Head.I32(84));
-    H.DeviceMicrometers = HeadSize >= 108 ? QSize(Head.I32(100), Head.I32(104)) : QSize();
+    // The micrometre extension exists only when the description does not start inside it, and is used
+    // only when it agrees with the millimetres.
+    H.DeviceMicrometers = QSize();
+    if (HeadSize >= 108 && (Descr == 0 || DescrOff >= 108)) {
+        const QSize Um(Head.I32(100), Head.I32(104));
+        if (std::abs(Um.width() / 1000.0 - H.DeviceMillimeters.width()) <= 1 &&
+            std::abs(Um.height() / 1000.0 - H.DeviceMillimeters.height()) <= 1)
+            H.DeviceMicrometers = Um;
+    }
     Offsets.reserve(std::min<quint32>(H.Records, Bytes / 8));
     Offsets.append(0);
     quint32 Off = HeadSize;
