@@ -177,27 +177,44 @@ QFont MakeQFont(const QString& FaceName, int Height, bool Bold, bool Italic, boo
     return F;
 }
 
-const TFontMetricsCache::TEntry& TFontMetricsCache::Get(const QFont& Font)
+const TFontMetricsCache::TEntry& TFontMetricsCache::Get(const QFont& Font, bool WithAdvances)
 {
+    // Foreign pictures can name any number of fonts: past this many the cache stops growing and the
+    // metrics of further fonts are measured each time.
+    constexpr qsizetype MaxEntries = 512;
     static QHash<QString, TEntry*> Cache;
+    static TEntry Scratch;
     static QString LastKey;
     static TEntry* Last = nullptr;
     const QString Key = Font.key();
+    TEntry* E = nullptr;
     if (Last && Key == LastKey)
-        return *Last;
-    TEntry*& E = Cache[Key];
-    if (!E) {
-        E = new TEntry;
-        E->Font = Font;
+        E = Last;
+    else {
+        E = Cache.value(Key);
+        if (!E) {
+            if (Cache.size() < MaxEntries) {
+                E = new TEntry;
+                Cache.insert(Key, E);
+            } else {
+                Scratch = TEntry();
+                E = &Scratch;
+            }
+            E->Font = Font;
+            const QFontMetrics M(Font);
+            E->Ascent = M.ascent();
+            E->Descent = M.descent();
+            E->Height = M.height();
+        }
+        LastKey = Key;
+        Last = E;
+    }
+    if (WithAdvances && !E->HasAdvances) {
         const QFontMetrics M(Font);
-        E->Ascent = M.ascent();
-        E->Descent = M.descent();
-        E->Height = M.height();
         for (int C = 0; C < 256; ++C)
             E->Advance[C] = static_cast<short>(M.horizontalAdvance(QChar(C)));
+        E->HasAdvances = true;
     }
-    LastKey = Key;
-    Last = E;
     return *E;
 }
 
@@ -244,7 +261,8 @@ int TFontMetricsCache::CharAdvance(const QFont& Font, const TEntry& E, char32_t 
     if (It != Wide.constEnd())
         return It.value();
     const int A = QFontMetrics(Font).horizontalAdvance(QString::fromUcs4(&Char, 1));
-    Wide.insert(Key, A);
+    if (Wide.size() < 65536)
+        Wide.insert(Key, A);
     return A;
 }
 
@@ -466,7 +484,7 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
 
 void TCanvas::TextOut(int X, int Y, const QString& Text)
 {
-    DoTextOut(X, Y, (FTextAlign & TA_RTLREADING) ? ETO_RTLREADING : 0, nullptr, Text);
+    DoTextOut(X, Y, (FTextAlign & TA_RTLREADING) ? quint32(ETO_RTLREADING) : 0u, nullptr, Text);
 }
 
 void TCanvas::ExtTextOut(int X, int Y, quint32 Options, const QRect* Rect, const QString& Text)

@@ -647,17 +647,20 @@ void DrawText(TEmfPlayer& P, const QPointF& Ref, const QString& Text, quint32 Op
     const double Sx = std::hypot(T.m11(), T.m12()), Sy = std::hypot(T.m21(), T.m22());
     if (!Finite(D.x()) || !Finite(D.y()) || !(Sx > 1e-9) || !(Sy > 1e-9) || !Finite(Sx) || !Finite(Sy))
         return;
-    TGdiPainter& G = P.Gdi();
-    // Text stands upright whatever the mapping's axis directions: draw in a local frame at the
-    // reference point that only scales.
-    const QTransform Local = QTransform::fromScale(Sx, Sy) * QTransform::fromTranslate(D.x(), D.y());
+    // Text stands upright whatever the mapping's axis directions, at a whole device-pixel height as
+    // GDI picks it: draw in a local frame at the reference point that only stretches horizontally.
     const TEmfLogFont& F = S.Dc.Font;
-    const qint64 Height = std::min<qint64>(std::abs(qint64(F.Height)), 32767);
-    // Glyphs beyond this size on the target only cost time.
-    if (Height * Sy > 20000)
+    const double LogicalHeight = F.Height == 0 ? 16.0 : std::abs(double(F.Height));
+    const double DevicePx = LogicalHeight * Sy;
+    const double Ratio = Sx / Sy;
+    // Unreadably small text and glyphs larger than any page only cost time.
+    if (DevicePx < 0.5 || DevicePx > 4096 || Ratio < 0.05 || Ratio > 20)
         return;
-    G.Font = MakeQFont(F.FaceName, F.Height < 0 ? -int(Height) : int(Height), F.Weight >= 600, F.Italic,
-                       F.Underline, F.StrikeOut, 0);
+    const int Px = std::max(1, static_cast<int>(std::nearbyint(DevicePx)));
+    TGdiPainter& G = P.Gdi();
+    const QTransform Local = QTransform::fromScale(Ratio, 1) * QTransform::fromTranslate(D.x(), D.y());
+    G.Font = MakeQFont(F.FaceName, F.Height > 0 ? Px : -Px, F.Weight >= 600, F.Italic, F.Underline,
+                       F.StrikeOut, 0);
     G.Escapement = F.Escapement % 3600;
     P.Painter().setTransform(Local);
     QRectF LocalRect;
@@ -669,7 +672,7 @@ void DrawText(TEmfPlayer& P, const QPointF& Ref, const QString& Text, quint32 Op
     }
     const double W = G.Text(QPointF(0, 0), Text, Options, Rect && !LocalRect.isNull() ? &LocalRect : nullptr);
     if (UpdateCp)
-        S.Dc.CurrentPos = At + QPointF(W * Sx / std::max(1e-9, std::hypot(T.m11(), T.m21())), 0);
+        S.Dc.CurrentPos = At + QPointF(W * Ratio / Sx, 0);
 }
 
 void OnExtTextOut(TEmfPlayer& P, const TRecordView& R)

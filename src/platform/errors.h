@@ -10,7 +10,9 @@ namespace folio {
 class EQRError : public std::runtime_error
 {
 public:
-    explicit EQRError(const QString& Message) : std::runtime_error(Message.toStdString()), FMessage(Message) {}
+    explicit EQRError(const QString& Message) : std::runtime_error(Message.toStdString()), FMessage(Message)
+    {
+    }
     QString Message() const { return FMessage; }
 
 private:

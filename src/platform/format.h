@@ -13,8 +13,8 @@ struct TFormatSettings
     QChar DecimalSeparator = QLatin1Char('.');
     QChar ThousandSeparator = QLatin1Char(',');
     QString CurrencyString = QStringLiteral("$");
-    int CurrencyFormat = 0;   // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    int NegCurrFormat = 0;    // the sixteen negative money layouts
+    int CurrencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int NegCurrFormat = 0;  // the sixteen negative money layouts
     int CurrencyDecimals = 2;
     QChar DateSeparator = QLatin1Char('/');
     QChar TimeSeparator = QLatin1Char(':');
@@ -38,7 +38,8 @@ void SetFormatSettings(const TFormatSettings& Settings);
 QString FormatFloat(const QString& Format, long double Value, const TFormatSettings& S = FormatSettings());
 // Date and time tokens (d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz t tt
 // am/pm a/p ampm c / : and quoted literals). An empty mask gives the short date plus the long time.
-QString FormatDateTime(const QString& Format, const QDateTime& Value, const TFormatSettings& S = FormatSettings());
+QString FormatDateTime(const QString& Format, const QDateTime& Value,
+                       const TFormatSettings& S = FormatSettings());
 // The %m (money) conversion with the locale's currency symbol, position and decimals.
 QString FormatCurrency(long double Value, int Decimals = -1, const TFormatSettings& S = FormatSettings());
 // The shortest general text of up to Precision (default 15) significant digits.

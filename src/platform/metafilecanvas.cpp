@@ -145,6 +145,7 @@ void TMetafileCanvas::SelectFont()
         Put(Begin(U_EMR_DELETEOBJECT, 12), 8, Old);
     FRecordedFont.Assign(F);
     FQFont = F.ToQFont();
+    FMetrics = TFontMetricsCache::Get(FQFont, true);
     FFontKnown = true;
 }
 
@@ -313,7 +314,7 @@ void TMetafileCanvas::DoTextOut(int X, int Y, quint32 Options, const QRect* Rect
     }
     Put(P, 72, OffDx);
     // Per-character advances: readers that place each glyph themselves need them.
-    const TFontMetricsCache::TEntry& M = TFontMetricsCache::Get(FQFont);
+    const TFontMetricsCache::TEntry& M = FMetrics;
     const char16_t* S = reinterpret_cast<const char16_t*>(Text.utf16());
     qint64 Width = 0;
     for (quint32 I = 0; I < N; ++I) {

@@ -63,6 +63,7 @@ private:
     quint32 FRecordedAlign = 0xFFFFFFFF;
     quint32 FSlot[3] = {0, 0, 0}; // object index of the selected pen, brush, font
     QFont FQFont;                 // the Qt font of the recorded font, for spacing and bounds
+    TFontMetricsCache::TEntry FMetrics;
     qint64 FBounds[4];
 };
 
