@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
+#include <map>
 
 namespace folio {
 
@@ -181,8 +182,8 @@ const TFontMetricsCache::TEntry& TFontMetricsCache::Get(const QFont& Font, bool 
 {
     // Foreign pictures can name any number of fonts: past this many the cache stops growing and the
     // metrics of further fonts are measured each time.
-    constexpr qsizetype MaxEntries = 512;
-    static QHash<QString, TEntry*> Cache;
+    constexpr size_t MaxEntries = 512;
+    static std::map<QString, TEntry> Cache; // node-based: entries stay where they are
     static TEntry Scratch;
     static QString LastKey;
     static TEntry* Last = nullptr;
@@ -191,12 +192,13 @@ const TFontMetricsCache::TEntry& TFontMetricsCache::Get(const QFont& Font, bool 
     if (Last && Key == LastKey)
         E = Last;
     else {
-        E = Cache.value(Key);
-        if (!E) {
-            if (Cache.size() < MaxEntries) {
-                E = new TEntry;
-                Cache.insert(Key, E);
-            } else {
+        const auto It = Cache.find(Key);
+        if (It != Cache.end())
+            E = &It->second;
+        else {
+            if (Cache.size() < MaxEntries)
+                E = &Cache[Key];
+            else {
                 Scratch = TEntry();
                 E = &Scratch;
             }
