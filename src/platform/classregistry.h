@@ -14,8 +14,7 @@ using TComponentFactory = std::function<TComponent*(TComponent* AOwner)>;
 // Registers a class under its stored name ("TQRBand"); registering a name again replaces the factory.
 void RegisterClass(const QString& ClassName, TComponentFactory Factory);
 
-template <class T>
-void RegisterClass(const QString& ClassName)
+template <class T> void RegisterClass(const QString& ClassName)
 {
     RegisterClass(ClassName, [](TComponent* AOwner) -> TComponent* { return new T(AOwner); });
 }

@@ -22,16 +22,55 @@ struct TDefValue
     QList<TDefValue> List; // vaList: the items
     QByteArray Binary;     // vaBinary
 
-    static TDefValue FromInteger(qint64 V) { TDefValue R; R.Kind = vaInteger; R.Integer = V; return R; }
-    static TDefValue FromExtended(long double V) { TDefValue R; R.Kind = vaExtended; R.Extended = V; return R; }
-    static TDefValue FromString(const QString& V) { TDefValue R; R.Kind = vaString; R.Text = V; return R; }
-    static TDefValue FromIdent(const QString& V) { TDefValue R; R.Kind = vaIdent; R.Text = V; return R; }
-    static TDefValue FromSet(const QStringList& V) { TDefValue R; R.Kind = vaSet; R.Set = V; return R; }
-    static TDefValue FromList(const QList<TDefValue>& V) { TDefValue R; R.Kind = vaList; R.List = V; return R; }
+    static TDefValue FromInteger(qint64 V)
+    {
+        TDefValue R;
+        R.Kind = vaInteger;
+        R.Integer = V;
+        return R;
+    }
+    static TDefValue FromExtended(long double V)
+    {
+        TDefValue R;
+        R.Kind = vaExtended;
+        R.Extended = V;
+        return R;
+    }
+    static TDefValue FromString(const QString& V)
+    {
+        TDefValue R;
+        R.Kind = vaString;
+        R.Text = V;
+        return R;
+    }
+    static TDefValue FromIdent(const QString& V)
+    {
+        TDefValue R;
+        R.Kind = vaIdent;
+        R.Text = V;
+        return R;
+    }
+    static TDefValue FromSet(const QStringList& V)
+    {
+        TDefValue R;
+        R.Kind = vaSet;
+        R.Set = V;
+        return R;
+    }
+    static TDefValue FromList(const QList<TDefValue>& V)
+    {
+        TDefValue R;
+        R.Kind = vaList;
+        R.List = V;
+        return R;
+    }
 
     // A number of either kind as an extended float (integers are widened).
     bool IsNumber() const { return Kind == vaInteger || Kind == vaExtended; }
-    long double AsExtended() const { return Kind == vaInteger ? static_cast<long double>(Integer) : Extended; }
+    long double AsExtended() const
+    {
+        return Kind == vaInteger ? static_cast<long double>(Integer) : Extended;
+    }
 };
 
 } // namespace folio

@@ -1,0 +1,115 @@
+// Recording, serialising, loading and playing a report page of 50 text lines and 50 rectangles.
+#include "platform/metafile.h"
+#include "platform/metafilecanvas.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+using namespace folio;
+
+namespace {
+
+constexpr int PageW = 794, PageH = 1123; // A4 at 96 ppi
+
+// The texts of a page, made outside the timed loops: formatting them is the engine's cost, not the
+// canvas's.
+const QStringList& Lines()
+{
+    static const QStringList L = [] {
+        QStringList R;
+        for (int I = 0; I < 50; ++I)
+            R << QStringLiteral("Line %1: customer 000%2, amount 12,345.67").arg(I).arg(I);
+        return R;
+    }();
+    return L;
+}
+
+void DrawPage(TCanvas& C, int Page)
+{
+    Q_UNUSED(Page);
+    C.Font()->SetName(QStringLiteral("Arial"));
+    C.Font()->SetSize(10);
+    C.SetBkMode(bmTransparent);
+    for (int I = 0; I < 50; ++I) {
+        const int Y = 40 + I * 20;
+        C.Brush()->SetStyle(TBrush::bsClear);
+        C.Rectangle(30, Y, 764, Y + 19);
+        C.SetTextAlign(I % 2 ? (TA_RIGHT | TA_TOP) : (TA_LEFT | TA_TOP));
+        C.TextOut(I % 2 ? 750 : 40, Y + 2, Lines()[I]);
+    }
+}
+
+QByteArray RecordPage(int Page)
+{
+    TMetafile M;
+    M.SetWidth(PageW);
+    M.SetHeight(PageH);
+    {
+        TMetafileCanvas C(&M);
+        DrawPage(C, Page);
+    }
+    return M.SaveToBytes();
+}
+
+void BM_RecordAndSerialise(benchmark::State& State)
+{
+    QBuffer Out;
+    Out.open(QIODevice::WriteOnly);
+    int Page = 0;
+    for (auto _ : State) {
+        TMetafile M;
+        M.SetWidth(PageW);
+        M.SetHeight(PageH);
+        {
+            TMetafileCanvas C(&M);
+            DrawPage(C, ++Page);
+        }
+        Out.seek(0);
+        M.SaveToStream(Out);
+    }
+    State.counters["pages/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+    State.counters["bytes/page"] = double(Out.size());
+}
+BENCHMARK(BM_RecordAndSerialise);
+
+void BM_LoadChecked(benchmark::State& State)
+{
+    const QByteArray Bytes = RecordPage(1);
+    for (auto _ : State) {
+        TMetafile M;
+        M.LoadFromBytes(Bytes);
+        benchmark::DoNotOptimize(M.RecordCount());
+    }
+    State.counters["pages/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadChecked);
+
+void BM_PlayOntoImage(benchmark::State& State)
+{
+    TMetafile M;
+    M.LoadFromBytes(RecordPage(1));
+    QImage Img(PageW, PageH, QImage::Format_RGB32);
+    for (auto _ : State) {
+        Img.fill(Qt::white);
+        QPainter P(&Img);
+        M.Play(P, QRectF(0, 0, PageW, PageH));
+    }
+    State.counters["pages/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayOntoImage);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

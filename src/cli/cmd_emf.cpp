@@ -1,0 +1,78 @@
+// folio emf dump / render: lists the records of a metafile picture or plays it onto an image.
+#include "cli/command.h"
+#include "platform/emfdump.h"
+#include "platform/errors.h"
+#include "platform/metafile.h"
+
+#include <QImage>
+#include <QImageWriter>
+
+namespace folio::cli {
+
+namespace {
+
+int Dump(const QStringList& Args)
+{
+    if (Args.size() != 1) {
+        Err(QStringLiteral("usage: folio emf dump FILE\n"));
+        return 2;
+    }
+    TMetafile Picture;
+    Picture.LoadFromFile(Args[0]);
+    Out(EmfDump(Picture));
+    return 0;
+}
+
+int Render(const QStringList& Args)
+{
+    QString Input, Output;
+    double Scale = 1.0;
+    for (int I = 0; I < Args.size(); ++I) {
+        const QString& A = Args[I];
+        if (A == QLatin1String("-o") && I + 1 < Args.size())
+            Output = Args[++I];
+        else if (A == QLatin1String("--scale") && I + 1 < Args.size()) {
+            bool Ok = false;
+            Scale = Args[++I].toDouble(&Ok);
+            if (!Ok || !(Scale > 0) || Scale > 100) {
+                Err(QStringLiteral("folio: --scale wants a number above 0 and up to 100, not '%1'\n")
+                        .arg(Args[I]));
+                return 2;
+            }
+        } else if (Input.isEmpty() && !A.startsWith(QLatin1Char('-')))
+            Input = A;
+        else {
+            Err(QStringLiteral("usage: folio emf render FILE -o OUT.png [--scale F]\n"));
+            return 2;
+        }
+    }
+    if (Input.isEmpty() || Output.isEmpty()) {
+        Err(QStringLiteral("usage: folio emf render FILE -o OUT.png [--scale F]\n"));
+        return 2;
+    }
+    TMetafile Picture;
+    Picture.LoadFromFile(Input);
+    QImage Img;
+    try {
+        Img = Picture.ToImage(Scale);
+    } catch (const EPlatformError& E) {
+        throw EPlatformError(Input, E.Reason());
+    }
+    QImageWriter W(Output, "png");
+    if (!W.write(Img)) {
+        Err(QStringLiteral("folio: %1: %2\n").arg(Output, W.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
+const TCommandRegistration DumpCommand(TCommand{QStringLiteral("emf dump"), QStringLiteral("emf dump FILE"),
+                                                QStringLiteral("list the records of a metafile picture"),
+                                                Dump});
+const TCommandRegistration RenderCommand(TCommand{
+    QStringLiteral("emf render"), QStringLiteral("emf render FILE -o OUT.png [--scale F]"),
+    QStringLiteral("play a metafile picture onto a PNG image"), Render});
+
+} // namespace
+
+} // namespace folio::cli

@@ -1,0 +1,58 @@
+#pragma once
+// Little-endian field access on EMF records and the device-independent bitmap decoder, shared by the
+// record checker, the player and the dump.
+
+#include <QImage>
+#include <QString>
+#include <QtEndian>
+#include <cstring>
+#include <uemf.h>
+
+namespace folio::emf {
+
+// A record already checked to lie inside the picture: P points at its type field, Size is its size.
+struct TRecordView
+{
+    const char* P = nullptr;
+    quint32 Size = 0;
+    quint32 Type() const { return qFromLittleEndian<quint32>(P); }
+    // Fields at byte offsets; callers check the offsets against Size first (the checker does).
+    quint32 U32(quint32 Off) const { return qFromLittleEndian<quint32>(P + Off); }
+    qint32 I32(quint32 Off) const { return qFromLittleEndian<qint32>(P + Off); }
+    qint16 I16(quint32 Off) const { return qFromLittleEndian<qint16>(P + Off); }
+    quint16 U16(quint32 Off) const { return qFromLittleEndian<quint16>(P + Off); }
+    float F32(quint32 Off) const
+    {
+        const quint32 V = U32(Off);
+        float F;
+        std::memcpy(&F, &V, 4);
+        return F;
+    }
+    // True when Count items of ItemSize bytes starting at Off lie inside the record (64-bit arithmetic).
+    bool Fits(quint64 Off, quint64 Count, quint64 ItemSize) const
+    {
+        return Off <= Size && Count <= (Size - Off) / (ItemSize ? ItemSize : 1);
+    }
+};
+
+// Record sizes our writer and the checker agree on.
+constexpr quint32 HeaderSize = 108;       // with both header extensions
+constexpr quint32 MinHeaderSize = 88;     // the base header
+constexpr quint32 Signature = 0x464D4520; // " EMF"
+constexpr quint32 StockBit = 0x80000000;
+constexpr quint32 LastStockObject = 19; // DC_PEN
+constexpr quint32 ETO_NO_RECT = 0x100;
+constexpr quint32 ETO_SMALL_CHARS = 0x200;
+constexpr quint32 ETO_PDY = 0x2000;
+
+// The text of a text-output record (EXTTEXTOUTA/W, SMALLTEXTOUT) and its reference point; false for
+// other records. Record must have passed the checker.
+bool RecordText(const TRecordView& R, QString& Text, qint32& X, qint32& Y);
+
+// Checks a device-independent bitmap inside a record (header and bits at the given offsets and sizes);
+// with Out set, also decodes it. Returns the reason it is unusable, empty when fine. Compressed forms
+// that cannot be drawn give an empty reason and a null image.
+QString DecodeDib(const TRecordView& R, quint32 OffBmi, quint32 CbBmi, quint32 OffBits, quint32 CbBits,
+                  quint32 Usage, QImage* Out);
+
+} // namespace folio::emf

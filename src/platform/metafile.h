@@ -1,0 +1,99 @@
+#pragma once
+// An enhanced-metafile (EMF) picture: its exact bytes, its size, its records, and drawing it.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QList>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+namespace folio {
+
+// One record of a picture: type, size in bytes and the raw bytes (size included).
+struct TEmfRecord
+{
+    int Index = 0;
+    quint32 Type = 0;
+    quint32 Size = 0;
+    QByteArrayView Bytes;
+};
+
+// The fields of the header record that readers need.
+struct TEmfHeader
+{
+    QRect Bounds;      // device units, inclusive
+    QRect Frame;       // 0.01 mm, inclusive, as (left, top, right, bottom) in QRect(QPoint, QPoint)
+    quint32 Bytes = 0; // whole picture
+    quint32 Records = 0;
+    quint32 Handles = 0; // object table size, slot 0 reserved
+    QSize DevicePixels;  // reference device
+    QSize DeviceMillimeters;
+    QSize DeviceMicrometers; // 0 when the header has no such extension
+};
+
+// An enhanced metafile held as its bytes. A picture is made by a TMetafileCanvas or loaded from a
+// stream; loading checks every record, so a loaded picture can be played safely. Width and Height are
+// pixels of the 96 pixels-per-inch screen.
+class TMetafile
+{
+public:
+    TMetafile();
+    ~TMetafile();
+    TMetafile(const TMetafile& Other);
+    TMetafile& operator=(const TMetafile& Other);
+
+    bool Empty() const { return FData.isEmpty(); }
+    bool Enhanced() const { return true; }
+    void Clear();
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    // Sizes a picture about to be recorded (or the frame of an empty one).
+    void SetWidth(int Value);
+    void SetHeight(int Value);
+    // The frame size in 0.01 mm.
+    int MMWidth() const;
+    int MMHeight() const;
+
+    // Writes the exact EMF bytes: header, records, EOF. An empty picture writes a header and EOF only.
+    void SaveToStream(QIODevice& Stream) const;
+    // Reads one picture from the current position: the header's size field says how much. A picture
+    // that fails a check raises EPlatformError "Metafile is not valid" with what failed; the stream's
+    // file name (or FileName) is named.
+    void LoadFromStream(QIODevice& Stream, const QString& FileName = QString());
+    QByteArray SaveToBytes() const;
+    void LoadFromBytes(const QByteArray& Bytes, const QString& FileName = QString());
+    void SaveToFile(const QString& FileName) const;
+    void LoadFromFile(const QString& FileName);
+
+    const TEmfHeader& Header() const { return FHeader; }
+    int RecordCount() const { return static_cast<int>(FOffsets.size()); }
+    TEmfRecord Record(int Index) const;
+    // Calls Visit for each record in order until it returns false.
+    void EnumerateRecords(const std::function<bool(const TEmfRecord&)>& Visit) const;
+
+    // Plays the picture with its frame stretched over Target (painter coordinates).
+    void Play(QPainter& Painter, const QRectF& Target) const;
+    // Plays onto a new image of the picture's size times Scale, on white.
+    QImage ToImage(double Scale = 1.0) const;
+
+    // Used by TMetafileCanvas: the finished picture from its recorded records.
+    void Assign(QByteArray Data, QList<quint32> Offsets, const TEmfHeader& Header);
+    const QByteArray& Data() const { return FData; }
+
+private:
+    QByteArray FData;
+    QList<quint32> FOffsets; // start of every record, header and EOF included
+    TEmfHeader FHeader;
+    int FWidth = 0;
+    int FHeight = 0;
+};
+
+// The standard record type names ("EMR_EXTTEXTOUTW"), "EMR_UNKNOWN_n" for others.
+QString EmfRecordName(quint32 Type);
+
+} // namespace folio

@@ -1,0 +1,277 @@
+// The drawing canvas: fonts and text metrics at 96 ppi, and a page painted directly agreeing with the
+// same page recorded as EMF and played back.
+#include "platform/canvas.h"
+#include "platform/metafile.h"
+#include "platform/metafilecanvas.h"
+#include "platform/paintercanvas.h"
+#include "support_emf.h"
+
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtTest>
+
+using namespace folio;
+
+namespace {
+
+QImage WhitePage()
+{
+    QImage Img(test::PageWidth, test::PageHeight, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    return Img;
+}
+
+QImage PaintDirect()
+{
+    QImage Img = WhitePage();
+    QPainter P(&Img);
+    TPainterCanvas C(P);
+    test::DrawSamplePage(C);
+    return Img;
+}
+
+QImage PaintRecorded()
+{
+    TMetafile Recorded;
+    test::RecordSamplePage(Recorded);
+    TMetafile Loaded;
+    Loaded.LoadFromBytes(Recorded.SaveToBytes());
+    QImage Img = WhitePage();
+    QPainter P(&Img);
+    TPainterCanvas C(P);
+    C.StretchDraw(QRect(0, 0, test::PageWidth, test::PageHeight), Loaded);
+    return Img;
+}
+
+int Channel(QRgb A, QRgb B)
+{
+    return std::max(
+        {std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)), std::abs(qBlue(A) - qBlue(B))});
+}
+
+QStringList RunFamilies(const QFont& F, const QString& Text)
+{
+    QTextLayout L(Text, F);
+    L.beginLayout();
+    L.createLine();
+    L.endLayout();
+    QStringList R;
+    for (const QGlyphRun& Run : L.glyphRuns())
+        R << Run.rawFont().familyName();
+    return R;
+}
+
+} // namespace
+
+class TCanvasTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fontSizeAndHeightAt96Ppi_data();
+    void fontSizeAndHeightAt96Ppi();
+    void windowsFacesResolveToMetricCompatibleFaces_data();
+    void windowsFacesResolveToMetricCompatibleFaces();
+    void cjkFallsBackToTheCjkFace();
+    void mixedLineTakesTheTallestGlyphRun();
+    void assigningAcrossDensitiesKeepsPoints();
+    void recordedPageAgreesWithDirectPainting();
+    void textAlignmentPlacesTheReferencePoint_data();
+    void textAlignmentPlacesTheReferencePoint();
+    void clippingAndRemoval();
+};
+
+void TCanvasTest::fontSizeAndHeightAt96Ppi_data()
+{
+    QTest::addColumn<int>("Size");
+    QTest::addColumn<int>("Height");
+    QTest::newRow("8 pt") << 8 << -11;
+    QTest::newRow("9 pt") << 9 << -12;
+    QTest::newRow("10 pt is 13 pixels") << 10 << -13;
+    QTest::newRow("12 pt") << 12 << -16;
+}
+
+void TCanvasTest::fontSizeAndHeightAt96Ppi()
+{
+    QFETCH(int, Size);
+    QFETCH(int, Height);
+    TFont F;
+    F.SetSize(Size);
+    QCOMPARE(F.Height(), Height);
+    QCOMPARE(F.Size(), Size);
+    QCOMPARE(F.ToQFont().pixelSize(), -Height);
+    // A half-way point size rounds to even: 14 px is 10.5 pt.
+    F.SetHeight(-14);
+    QCOMPARE(F.Size(), 10);
+}
+
+void TCanvasTest::windowsFacesResolveToMetricCompatibleFaces_data()
+{
+    QTest::addColumn<QString>("Face");
+    QTest::addColumn<QString>("Family");
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman"
+                                     << "Liberation Serif";
+    QTest::newRow("Courier New") << "Courier New"
+                                 << "Liberation Mono";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "Liberation Sans";
+}
+
+void TCanvasTest::windowsFacesResolveToMetricCompatibleFaces()
+{
+    QFETCH(QString, Face);
+    QFETCH(QString, Family);
+    const QFont F = MakeQFont(Face, -13, false, false, false, false);
+    QCOMPARE(RunFamilies(F, QStringLiteral("Total")), QStringList{Family});
+    // Metric compatibility: "Arial" 10 pt text is as wide as Liberation Sans, whole pixels only.
+    QFont L(Family);
+    L.setPixelSize(13);
+    L.setKerning(false);
+    L.setHintingPreference(QFont::PreferFullHinting);
+    QCOMPARE(TFontMetricsCache::TextWidth(F, QStringLiteral("TEST1")),
+             QFontMetrics(L).horizontalAdvance("TEST1"));
+}
+
+void TCanvasTest::cjkFallsBackToTheCjkFace()
+{
+    const QFont F = MakeQFont(QStringLiteral("Arial"), -13, false, false, false, false);
+    const QStringList Runs = RunFamilies(F, QStringLiteral("Page \u9801\u78BC"));
+    QVERIFY2(Runs.contains(QStringLiteral("Liberation Sans")), qPrintable(Runs.join(',')));
+    QVERIFY2(Runs.contains(QStringLiteral("WenQuanYi Zen Hei")), qPrintable(Runs.join(',')));
+}
+
+void TCanvasTest::mixedLineTakesTheTallestGlyphRun()
+{
+    QImage Img(10, 10, QImage::Format_RGB32);
+    QPainter P(&Img);
+    TPainterCanvas C(P);
+    C.Font()->SetName(QStringLiteral("Arial"));
+    C.Font()->SetSize(10);
+    const int Latin = C.TextHeight(QStringLiteral("W"));
+    QCOMPARE(Latin, QFontMetrics(C.Font()->ToQFont()).height());
+    QFont Cjk(QStringLiteral("WenQuanYi Zen Hei"));
+    Cjk.setPixelSize(13);
+    const QRawFont Raw = QRawFont::fromFont(Cjk);
+    const int Expected = std::max<int>(QFontMetrics(C.Font()->ToQFont()).ascent(), std::ceil(Raw.ascent())) +
+                         std::max<int>(QFontMetrics(C.Font()->ToQFont()).descent(), std::ceil(Raw.descent()));
+    QCOMPARE(C.TextHeight(QStringLiteral("W\u9801")), Expected);
+    QVERIFY(C.TextHeight(QStringLiteral("W\u9801")) >= Latin);
+    QVERIFY(C.TextWidth(QStringLiteral("W\u9801")) > C.TextWidth(QStringLiteral("W")));
+}
+
+void TCanvasTest::assigningAcrossDensitiesKeepsPoints()
+{
+    TFont Screen;
+    Screen.SetSize(10);
+    TFont Printer;
+    Printer.SetPixelsPerInch(600);
+    Printer.Assign(Screen);
+    QCOMPARE(Printer.Size(), 10);
+    QCOMPARE(Printer.Height(), -83); // 10 × 600 / 72 = 83.3
+    TFont Same;
+    Same.Assign(Screen);
+    QCOMPARE(Same.Height(), -13);
+}
+
+void TCanvasTest::recordedPageAgreesWithDirectPainting()
+{
+    const QImage A = PaintDirect();
+    const QImage B = PaintRecorded();
+    QCOMPARE(A.size(), B.size());
+    // Tolerance: at most 0.2 % of the pixels may differ by more than 32 in a colour channel (edge
+    // pixels of glyphs); everything else must match exactly.
+    int Differing = 0, Worst = 0;
+    for (int Y = 0; Y < A.height(); ++Y)
+        for (int X = 0; X < A.width(); ++X) {
+            const int D = Channel(A.pixel(X, Y), B.pixel(X, Y));
+            Worst = std::max(Worst, D);
+            Differing += D > 32;
+        }
+    const int Allowed = A.width() * A.height() / 500;
+    qInfo("%d pixels differ by more than 32, worst difference %d", Differing, Worst);
+    if (Differing > Allowed || qEnvironmentVariableIsSet("FOLIO_SAVE_IMAGES")) {
+        A.save(QStringLiteral(FOLIO_BINARY_DIR "/canvas-direct.png"));
+        B.save(QStringLiteral(FOLIO_BINARY_DIR "/canvas-played.png"));
+    }
+    QVERIFY2(Differing <= Allowed,
+             qPrintable(QStringLiteral("%1 pixels differ (worst %2)").arg(Differing).arg(Worst)));
+    // And the page is not blank: the clipped fill stopped at its box, the frame is there.
+    QCOMPARE(QColor(B.pixel(430, 270)), QColor(Qt::green));
+    QCOMPARE(QColor(B.pixel(565, 270)), QColor(Qt::white));
+    QCOMPARE(QColor(B.pixel(300, 351)), QColor(Qt::black));
+}
+
+void TCanvasTest::textAlignmentPlacesTheReferencePoint_data()
+{
+    QTest::addColumn<quint32>("Align");
+    QTest::addColumn<int>("Left"); // expected ink start relative to the reference x, in text widths
+    QTest::newRow("left") << quint32(TA_LEFT | TA_TOP) << 0;
+    QTest::newRow("right") << quint32(TA_RIGHT | TA_TOP) << -2;
+    QTest::newRow("centre") << quint32(TA_CENTER | TA_TOP) << -1;
+}
+
+void TCanvasTest::textAlignmentPlacesTheReferencePoint()
+{
+    QFETCH(quint32, Align);
+    QFETCH(int, Left);
+    // Played from EMF: the ink of "HHHH" starts near reference x + Left × width / 2.
+    TMetafile M;
+    M.SetWidth(300);
+    M.SetHeight(60);
+    int Width;
+    {
+        TMetafileCanvas C(&M);
+        C.Font()->SetName(QStringLiteral("Arial"));
+        C.Font()->SetSize(10);
+        C.SetBkMode(bmTransparent);
+        C.SetTextAlign(Align);
+        C.TextOut(150, 20, QStringLiteral("HHHH"));
+        Width = C.TextWidth(QStringLiteral("HHHH"));
+    }
+    const QImage Img = M.ToImage();
+    int InkLeft = -1, InkTop = -1;
+    for (int X = 0; X < Img.width() && InkLeft < 0; ++X)
+        for (int Y = 0; Y < Img.height(); ++Y)
+            if (qGray(Img.pixel(X, Y)) < 128) {
+                InkLeft = X;
+                break;
+            }
+    for (int Y = 0; Y < Img.height() && InkTop < 0; ++Y)
+        for (int X = 0; X < Img.width(); ++X)
+            if (qGray(Img.pixel(X, Y)) < 128) {
+                InkTop = Y;
+                break;
+            }
+    const int Expected = 150 + Left * Width / 2;
+    QVERIFY2(std::abs(InkLeft - Expected) <= 2,
+             qPrintable(QStringLiteral("ink at %1, expected %2").arg(InkLeft).arg(Expected)));
+    // Top alignment: the cell starts at y = 20, the capitals a little below it.
+    QVERIFY(InkTop >= 20 && InkTop <= 25);
+}
+
+void TCanvasTest::clippingAndRemoval()
+{
+    QImage Img = WhitePage();
+    QPainter P(&Img);
+    TPainterCanvas C(P);
+    C.Brush()->SetColor(clRed);
+    C.IntersectClipRect(10, 10, 20, 20);
+    C.IntersectClipRect(15, 0, 100, 100); // narrows to (15, 10)-(20, 20)
+    C.FillRect(QRect(0, 0, 50, 50));
+    C.RemoveClipping();
+    C.Brush()->SetColor(clBlue);
+    C.FillRect(QRect(30, 30, 5, 5));
+    P.end();
+    QCOMPARE(QColor(Img.pixel(15, 10)), QColor(Qt::red));
+    QCOMPARE(QColor(Img.pixel(19, 19)), QColor(Qt::red));
+    QCOMPARE(QColor(Img.pixel(14, 15)), QColor(Qt::white));
+    QCOMPARE(QColor(Img.pixel(20, 15)), QColor(Qt::white));
+    QCOMPARE(QColor(Img.pixel(34, 34)), QColor(Qt::blue));
+    QCOMPARE(QColor(Img.pixel(35, 34)), QColor(Qt::white));
+}
+
+QTEST_MAIN(TCanvasTest)
+#include "test_canvas.moc"

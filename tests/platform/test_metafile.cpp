@@ -1,0 +1,432 @@
+// The EMF picture: the bytes we write, checked reading of broken pictures, playing foreign pictures.
+#include "platform/emfdump.h"
+#include "platform/errors.h"
+#include "platform/metafile.h"
+#include "platform/metafilecanvas.h"
+#include "support_emf.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <QtTest>
+#include <uemf.h>
+
+using namespace folio;
+
+namespace {
+
+quint32 U32(const QByteArray& B, qsizetype Off)
+{
+    return qFromLittleEndian<quint32>(B.constData() + Off);
+}
+
+void SetU32(QByteArray& B, qsizetype Off, quint32 V)
+{
+    qToLittleEndian<quint32>(V, B.data() + Off);
+}
+
+// Offset of the first record of a type in picture bytes, or -1.
+qsizetype FindRecord(const QByteArray& B, quint32 Type)
+{
+    qsizetype Off = 0;
+    while (Off + 8 <= B.size()) {
+        if (U32(B, Off) == Type)
+            return Off;
+        Off += U32(B, Off + 4);
+    }
+    return -1;
+}
+
+QByteArray SamplePage()
+{
+    TMetafile M;
+    test::RecordSamplePage(M);
+    return M.SaveToBytes();
+}
+
+QByteArray ReadFile(const QString& Path)
+{
+    QFile F(Path);
+    if (!F.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(Path));
+    return F.readAll();
+}
+
+bool DrawsSomething(const TMetafile& M)
+{
+    static const QSet<quint32> Drawing = {
+        U_EMR_POLYBEZIER,    U_EMR_POLYGON,        U_EMR_POLYLINE,     U_EMR_POLYBEZIERTO,
+        U_EMR_POLYLINETO,    U_EMR_POLYPOLYLINE,   U_EMR_POLYPOLYGON,  U_EMR_ELLIPSE,
+        U_EMR_RECTANGLE,     U_EMR_ROUNDRECT,      U_EMR_ARC,          U_EMR_CHORD,
+        U_EMR_PIE,           U_EMR_LINETO,         U_EMR_FILLPATH,     U_EMR_STROKEANDFILLPATH,
+        U_EMR_STROKEPATH,    U_EMR_BITBLT,         U_EMR_STRETCHBLT,   U_EMR_STRETCHDIBITS,
+        U_EMR_EXTTEXTOUTA,   U_EMR_EXTTEXTOUTW,    U_EMR_POLYBEZIER16, U_EMR_POLYGON16,
+        U_EMR_POLYLINE16,    U_EMR_POLYBEZIERTO16, U_EMR_POLYLINETO16, U_EMR_POLYPOLYLINE16,
+        U_EMR_POLYPOLYGON16, U_EMR_SMALLTEXTOUT};
+    bool Any = false;
+    M.EnumerateRecords([&](const TEmfRecord& R) {
+        Any = Drawing.contains(R.Type);
+        return !Any;
+    });
+    return Any;
+}
+
+// Plays a picture into a box of at most 400 pixels and counts the pixels that are not white.
+int PaintedPixels(const TMetafile& M)
+{
+    const double Scale = 400.0 / std::max(M.Width(), M.Height());
+    QImage Img(std::max(1, int(M.Width() * Scale)), std::max(1, int(M.Height() * Scale)),
+               QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    {
+        QPainter P(&Img);
+        M.Play(P, QRectF(0, 0, Img.width(), Img.height()));
+    }
+    int N = 0;
+    for (int Y = 0; Y < Img.height(); ++Y) {
+        const QRgb* L = reinterpret_cast<const QRgb*>(Img.constScanLine(Y));
+        for (int X = 0; X < Img.width(); ++X)
+            N += (L[X] & 0xFFFFFF) != 0xFFFFFF;
+    }
+    return N;
+}
+
+QStringList EmfFiles(const QString& Folder)
+{
+    return QDir(test::EmfData(Folder)).entryList({QStringLiteral("*.emf")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TMetafileTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void writtenHeaderAndRecords();
+    void savedBytesLoadBackIdentical();
+    void streamReadsExactlyOnePicture();
+    void shapeWithoutFillRecordsNullBrush();
+    void textRecordsCarryUtf16AtTheSearchOffsets();
+    void emptyPictureIsValid();
+    void brokenPicturesAreRefused_data();
+    void brokenPicturesAreRefused();
+    void corruptedSamplesAreRefusedOrPlayed_data();
+    void corruptedSamplesAreRefusedOrPlayed();
+    void foreignSamplesPlayAndDraw_data();
+    void foreignSamplesPlayAndDraw();
+    void dumpMatchesExpected_data();
+    void dumpMatchesExpected();
+};
+
+void TMetafileTest::writtenHeaderAndRecords()
+{
+    const QByteArray B = SamplePage();
+    QCOMPARE(U32(B, 0), quint32(U_EMR_HEADER));
+    QCOMPARE(U32(B, 40), 0x464D4520u); // " EMF"
+    QCOMPARE(U32(B, 48), quint32(B.size()));
+    // The frame is the page at 96 pixels per inch, in 0.01 mm; the reference device is 96 ppi.
+    QCOMPARE(qint32(U32(B, 32)), qint32(std::lrint(test::PageWidth * 2540.0 / 96)));
+    QCOMPARE(qint32(U32(B, 36)), qint32(std::lrint(test::PageHeight * 2540.0 / 96)));
+    QCOMPARE(U32(B, 72) * 25.4 / U32(B, 80), 96.0);
+    QCOMPARE(U32(B, 100) / 1000.0 * 96 / 25.4, double(U32(B, 72)));
+    // Record count and handle count agree with what follows; the last record is EOF.
+    quint32 Count = 0;
+    qsizetype Off = 0, Last = 0;
+    quint32 MaxIndex = 0;
+    while (Off < B.size()) {
+        const quint32 T = U32(B, Off);
+        if (T == U_EMR_CREATEPEN || T == U_EMR_CREATEBRUSHINDIRECT || T == U_EMR_EXTCREATEFONTINDIRECTW)
+            MaxIndex = std::max(MaxIndex, U32(B, Off + 8));
+        Last = Off;
+        Off += U32(B, Off + 4);
+        ++Count;
+    }
+    QCOMPARE(Off, B.size());
+    QCOMPARE(U32(B, 52), Count);
+    QVERIFY(qFromLittleEndian<quint16>(B.constData() + 56) > MaxIndex);
+    QCOMPARE(U32(B, Last), quint32(U_EMR_EOF));
+    // Bounds cover what was drawn and stay inside the page.
+    QVERIFY(qint32(U32(B, 8)) >= 0 && qint32(U32(B, 16)) < test::PageWidth);
+    QVERIFY(qint32(U32(B, 20)) > 400 && qint32(U32(B, 20)) < test::PageHeight);
+
+    TMetafile M;
+    M.LoadFromBytes(B);
+    QCOMPARE(M.Width(), test::PageWidth);
+    QCOMPARE(M.Height(), test::PageHeight);
+    QCOMPARE(M.RecordCount(), int(Count));
+}
+
+void TMetafileTest::savedBytesLoadBackIdentical()
+{
+    TMetafile M;
+    test::RecordSamplePage(M);
+    QBuffer Buf;
+    Buf.open(QIODevice::ReadWrite);
+    M.SaveToStream(Buf);
+    Buf.seek(0);
+    TMetafile L;
+    L.LoadFromStream(Buf);
+    QCOMPARE(L.SaveToBytes(), M.SaveToBytes());
+    QCOMPARE(L.RecordCount(), M.RecordCount());
+    for (int I = 0; I < M.RecordCount(); ++I) {
+        QCOMPARE(L.Record(I).Type, M.Record(I).Type);
+        QCOMPARE(L.Record(I).Bytes.toByteArray(), M.Record(I).Bytes.toByteArray());
+    }
+    // A copy is independent of the original.
+    TMetafile Copy = L;
+    L.Clear();
+    QCOMPARE(Copy.SaveToBytes(), M.SaveToBytes());
+}
+
+void TMetafileTest::streamReadsExactlyOnePicture()
+{
+    // The page store keeps pictures back to back and relies on the header's size to find the next.
+    TMetafile A, B;
+    test::RecordSamplePage(A);
+    B.SetWidth(100);
+    B.SetHeight(50);
+    {
+        TMetafileCanvas C(&B);
+        C.TextOut(1, 1, QStringLiteral("second"));
+    }
+    QBuffer Buf;
+    Buf.open(QIODevice::ReadWrite);
+    A.SaveToStream(Buf);
+    B.SaveToStream(Buf);
+    Buf.write("tail", 4);
+    Buf.seek(0);
+    TMetafile L1, L2;
+    L1.LoadFromStream(Buf);
+    QCOMPARE(Buf.pos(), qint64(A.SaveToBytes().size()));
+    L2.LoadFromStream(Buf);
+    QCOMPARE(L2.SaveToBytes(), B.SaveToBytes());
+    QCOMPARE(Buf.read(4), QByteArray("tail"));
+    QCOMPARE(L2.Width(), 100);
+}
+
+void TMetafileTest::shapeWithoutFillRecordsNullBrush()
+{
+    TMetafile M;
+    M.SetWidth(100);
+    M.SetHeight(100);
+    {
+        TMetafileCanvas C(&M);
+        C.Brush()->SetColor(clRed);
+        C.Rectangle(0, 0, 10, 10);
+        C.Brush()->SetStyle(TBrush::bsClear);
+        C.Rectangle(20, 20, 40, 40);
+        C.Ellipse(20, 20, 40, 40);
+    }
+    // The brush selected when the second rectangle is drawn must be the stock null brush.
+    quint32 Selected = 0;
+    QList<quint32> BrushAtShape;
+    M.EnumerateRecords([&](const TEmfRecord& R) {
+        const QByteArray B = R.Bytes.toByteArray();
+        if (R.Type == U_EMR_SELECTOBJECT) {
+            const quint32 Ih = U32(B, 8);
+            if (Ih == 0x80000005 || Ih == 3 || Ih == 4)
+                Selected = Ih;
+        }
+        if (R.Type == U_EMR_RECTANGLE || R.Type == U_EMR_ELLIPSE)
+            BrushAtShape << Selected;
+        return true;
+    });
+    QCOMPARE(BrushAtShape.size(), 3);
+    QVERIFY(BrushAtShape[0] != 0x80000005);
+    QCOMPARE(BrushAtShape[1], 0x80000005u);
+    QCOMPARE(BrushAtShape[2], 0x80000005u);
+}
+
+void TMetafileTest::textRecordsCarryUtf16AtTheSearchOffsets()
+{
+    // Text search reads the character count at byte 44 and the string offset at byte 48 of a type-84
+    // record; CJK text must survive as UTF-16.
+    const QString Cjk = QStringLiteral("\u5831\u8868\u4E2D\u6587 Report \u9801\u78BC");
+    TMetafile M;
+    M.LoadFromBytes(SamplePage());
+    QStringList Texts;
+    M.EnumerateRecords([&](const TEmfRecord& R) {
+        if (R.Type == U_EMR_EXTTEXTOUTW) {
+            const QByteArray B = R.Bytes.toByteArray();
+            const quint32 N = U32(B, 44), Off = U32(B, 48);
+            Texts << QString::fromUtf16(reinterpret_cast<const char16_t*>(B.constData() + Off), N);
+        }
+        return true;
+    });
+    QVERIFY(Texts.contains(QStringLiteral("Left aligned TEST1")));
+    QVERIFY(Texts.contains(Cjk));
+    QVERIFY(Texts.contains(QStringLiteral("\u05E9\u05DC\u05D5\u05DD 123")));
+}
+
+void TMetafileTest::emptyPictureIsValid()
+{
+    TMetafile M;
+    M.SetWidth(794);
+    M.SetHeight(1123);
+    const QByteArray B = M.SaveToBytes();
+    TMetafile L;
+    L.LoadFromBytes(B);
+    QCOMPARE(L.Width(), 794);
+    QCOMPARE(L.Height(), 1123);
+    QCOMPARE(L.RecordCount(), 2);
+    {
+        TMetafileCanvas C(&M); // a canvas that draws nothing still completes the picture
+    }
+    L.LoadFromBytes(M.SaveToBytes());
+    QCOMPARE(L.Width(), 794);
+}
+
+void TMetafileTest::brokenPicturesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<QString>("What");
+    const QByteArray Good = SamplePage();
+    const qsizetype First = U32(Good, 4); // first record after the header
+    const qsizetype Text = FindRecord(Good, U_EMR_EXTTEXTOUTW);
+    const qsizetype Poly = FindRecord(Good, U_EMR_POLYLINE16);
+    const qsizetype Select = FindRecord(Good, U_EMR_SELECTOBJECT);
+    const qsizetype Create = FindRecord(Good, U_EMR_CREATEPEN);
+    QVERIFY(Text > 0 && Poly > 0 && Select > 0 && Create > 0);
+
+    QTest::newRow("empty") << QByteArray() << "too few";
+    QTest::newRow("truncated") << Good.left(Good.size() - 40) << "picture size";
+    QTest::newRow("no signature") << QByteArray(Good).replace(40, 4, "XEMF") << "signature";
+    QByteArray B = Good;
+    SetU32(B, 4, 40);
+    QTest::newRow("header size too small") << B << "header size";
+    B = Good;
+    SetU32(B, First + 4, 0);
+    QTest::newRow("record size 0") << B << "size 0";
+    B = Good;
+    SetU32(B, First + 4, U32(Good, First + 4) + 2);
+    QTest::newRow("record size not a multiple of 4") << B << "not a multiple of 4";
+    B = Good;
+    SetU32(B, First + 4, 0x7FFFFFF0);
+    QTest::newRow("record past the end") << B << "runs past the end";
+    B = Good;
+    SetU32(B, Text + 48, U32(Good, Text + 4) + 100);
+    QTest::newRow("string offset outside the record") << B << "outside the record";
+    B = Good;
+    SetU32(B, Text + 44, 0x7FFFFFFF);
+    QTest::newRow("huge character count") << B << "outside the record";
+    B = Good;
+    SetU32(B, Text + 72, 0xFFFFFF00);
+    QTest::newRow("spacing array outside the record") << B << "spacing array";
+    B = Good;
+    SetU32(B, Poly + 24, 0x40000000);
+    QTest::newRow("huge point count") << B << "point count";
+    B = Good;
+    SetU32(B, Select + 8, 99);
+    QTest::newRow("object index past the handle table") << B << "outside the handle table";
+    B = Good;
+    SetU32(B, Create + 8, 0);
+    QTest::newRow("object created in the reserved slot") << B << "outside the handle table";
+    B = Good;
+    SetU32(B, Select + 8, 0x80000063);
+    QTest::newRow("unknown stock object") << B << "stock object";
+    B = Good;
+    SetU32(B, First, U_EMR_HEADER);
+    QTest::newRow("second header") << B << "second header";
+    B = Good.left(Good.size() - 20);
+    SetU32(B, 48, quint32(B.size()));
+    QTest::newRow("no end-of-file record") << B << "end-of-file";
+    B = Good;
+    SetU32(B, 60, 1000);
+    SetU32(B, 64, 100);
+    QTest::newRow("description outside the header") << B << "description";
+}
+
+void TMetafileTest::brokenPicturesAreRefused()
+{
+    QFETCH(QByteArray, Bytes);
+    QFETCH(QString, What);
+    TMetafile M;
+    try {
+        M.LoadFromBytes(Bytes, QStringLiteral("page.emf"));
+        QFAIL("a broken picture was accepted");
+    } catch (const EPlatformError& E) {
+        QVERIFY2(E.Reason().startsWith(QStringLiteral("Metafile is not valid")), qPrintable(E.Message()));
+        QVERIFY2(E.Reason().contains(What), qPrintable(E.Message()));
+        QCOMPARE(E.FileName(), QStringLiteral("page.emf"));
+    }
+    // The stream reader gives the same answer and never reads past what the stream holds.
+    QBuffer Buf(&Bytes);
+    Buf.open(QIODevice::ReadOnly);
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, M.LoadFromStream(Buf));
+}
+
+void TMetafileTest::corruptedSamplesAreRefusedOrPlayed_data()
+{
+    QTest::addColumn<QString>("Path");
+    for (const QString& F : EmfFiles(QStringLiteral("corrupted")))
+        QTest::newRow(qPrintable(F)) << test::EmfData(QStringLiteral("corrupted/") + F);
+}
+
+void TMetafileTest::corruptedSamplesAreRefusedOrPlayed()
+{
+    QFETCH(QString, Path);
+    TMetafile M;
+    try {
+        M.LoadFromFile(Path);
+    } catch (const EPlatformError& E) {
+        QVERIFY2(E.Reason().startsWith(QStringLiteral("Metafile is not valid")), qPrintable(E.Message()));
+        QCOMPARE(E.FileName(), Path);
+        return;
+    }
+    PaintedPixels(M); // must not crash, hang or read outside the picture
+}
+
+void TMetafileTest::foreignSamplesPlayAndDraw_data()
+{
+    QTest::addColumn<QString>("Path");
+    for (const QString& Folder : {QStringLiteral("various"), QStringLiteral("record-types")})
+        for (const QString& F : EmfFiles(Folder))
+            QTest::newRow(qPrintable(Folder + QLatin1Char('/') + F))
+                << test::EmfData(Folder + QLatin1Char('/') + F);
+}
+
+void TMetafileTest::foreignSamplesPlayAndDraw()
+{
+    QFETCH(QString, Path);
+    TMetafile M;
+    M.LoadFromFile(Path);
+    QVERIFY(M.Width() > 0 && M.Height() > 0);
+    if (DrawsSomething(M))
+        QVERIFY(PaintedPixels(M) > 0);
+}
+
+void TMetafileTest::dumpMatchesExpected_data()
+{
+    QTest::addColumn<QString>("Picture");
+    QTest::addColumn<QString>("Expected");
+    // One small picture per feature: ANSI text, wide text with a bitmap, paths, a mapping mode,
+    // clipping regions, and a page of our own writer.
+    for (const char* N : {"various/test-166", "various/test-184", "various/test-152",
+                          "record-types/test_mm_lometric_ref", "various/test-014"})
+        QTest::newRow(N) << test::EmfData(QLatin1String(N) + QStringLiteral(".emf"))
+                         << test::EmfData(QString::fromLatin1(N).section(QLatin1Char('/'), 1) +
+                                          QStringLiteral(".dump"));
+    QTest::newRow("our page") << QString() << test::EmfData(QStringLiteral("sample-page.dump"));
+}
+
+void TMetafileTest::dumpMatchesExpected()
+{
+    QFETCH(QString, Picture);
+    QFETCH(QString, Expected);
+    TMetafile M;
+    if (Picture.isEmpty())
+        test::RecordSamplePage(M);
+    else
+        M.LoadFromFile(Picture);
+    const QString Dump = EmfDump(M);
+    if (qEnvironmentVariableIsSet("FOLIO_WRITE_DUMPS")) {
+        QFile F(Expected);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(Dump.toUtf8());
+    }
+    QCOMPARE(Dump, QString::fromUtf8(ReadFile(Expected)));
+}
+
+QTEST_MAIN(TMetafileTest)
+#include "test_metafile.moc"
