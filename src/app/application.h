@@ -19,6 +19,8 @@ public:
 
     // <program dir>/../share/folio when installed, else the source tree's src/reports.
     static QString DefaultShareDirectory();
+    // The shipped sample tables: <program dir>/../share/folio/data when installed, else the build's copy.
+    static QString DefaultDataDirectory();
 
     // Reads report1.qrd into Form2 and report2.qrd into Form3 when the files exist; a definition that
     // cannot be read raises EDefinitionError.

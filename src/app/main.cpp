@@ -1,6 +1,8 @@
 // folio-app: the desktop program. Shows the main window; its buttons preview the two reports.
 #include "app/application.h"
 #include "app/form1.h"
+#include "engine/unitbase.h"
+#include "expr/environment.h"
 #include "reports/registration.h"
 
 #include <QApplication>
@@ -29,9 +31,19 @@ int main(int argc, char** argv)
 
     TFolioApplication::TOptions Options;
     Options.DefinitionDirectory = TFolioApplication::DefaultShareDirectory();
-    Options.DataDirectory = Parser.isSet(Data) ? Parser.value(Data) : Options.DefinitionDirectory + "/data";
+    Options.DataDirectory =
+        Parser.isSet(Data) ? Parser.value(Data) : TFolioApplication::DefaultDataDirectory();
 
+    // Start-up of the engine: the function library and global environment, the class registry, and the
+    // locale's measurement system for new pages.
+    InitializeEvaluator();
+    InitMeasurementSystem();
     RegisterFolioClasses();
+    // At program end the function library and the global environment are released.
+    struct TEvaluatorRelease
+    {
+        ~TEvaluatorRelease() { FinalizeEvaluator(); }
+    } Release;
     try {
         TFolioApplication Shell(Options);
         Shell.MainForm()->show();

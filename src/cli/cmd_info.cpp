@@ -1,7 +1,7 @@
 // folio info: what a saved report file holds, and a full check of every page.
 #include "cli/command.h"
 #include "engine/unitbase.h"
-#include "printer/emfheader.h"
+#include "platform/metafile.h"
 #include "printer/pagelist.h"
 #include "printer/papersizes.h"
 
@@ -56,9 +56,9 @@ int RunInfo(const QStringList& Args)
     QString Paper = QStringLiteral("unknown");
     if (Count >= 1) {
         const int Ppi = TQRUnitBase::ScreenPixelsPerInch();
-        const auto First = TEmfHeader::Parse(*Pages.ReadPageBytes(1));
+        const auto First = PeekEmfHeader(*Pages.ReadPageBytes(1));
         const QList<TQRPaperMatch> Matches =
-            PaperMatches(First->WidthPixels(Ppi), First->HeightPixels(Ppi), Ppi);
+            PaperMatches(EmfFrameSize(*First, Ppi).width(), EmfFrameSize(*First, Ppi).height(), Ppi);
         if (!Matches.isEmpty()) {
             Paper = PaperName(Matches.last());
             if (Matches.size() > 1) {

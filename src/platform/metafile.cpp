@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QImage>
+#include <QtEndian>
 #include <cmath>
 
 namespace folio {
@@ -134,6 +135,48 @@ void TMetafile::SaveToStream(QIODevice& Stream) const
     if (Stream.write(B) != B.size())
         throw EPlatformError(DeviceName(Stream, QString()),
                              QStringLiteral("Stream write error: %1").arg(Stream.errorString()));
+}
+
+std::optional<TEmfHeader> PeekEmfHeader(const char* Data, qint64 Size, QString* Why)
+{
+    // Up to and including the record count and handle count: the least a header can hold.
+    constexpr qint64 MinimumHeader = 88;
+    auto Fail = [Why](const QString& Reason) -> std::optional<TEmfHeader> {
+        if (Why)
+            *Why = Reason;
+        return std::nullopt;
+    };
+    auto U32 = [Data](qint64 At) { return qFromLittleEndian<quint32>(Data + At); };
+    auto I32 = [Data](qint64 At) { return qFromLittleEndian<qint32>(Data + At); };
+    if (!Data || Size < MinimumHeader)
+        return Fail(QStringLiteral("picture is shorter than its header"));
+    if (U32(0) != 1)
+        return Fail(QStringLiteral("picture does not start with a header record"));
+    const quint32 RecordSize = U32(4);
+    if (U32(40) != 0x464D4520)
+        return Fail(QStringLiteral("picture header has no EMF signature"));
+    if (RecordSize < MinimumHeader || RecordSize % 4 != 0)
+        return Fail(QStringLiteral("picture header has an invalid size %1").arg(RecordSize));
+    TEmfHeader H;
+    H.Bounds = QRect(QPoint(I32(8), I32(12)), QPoint(I32(16), I32(20)));
+    H.Frame = QRect(QPoint(I32(24), I32(28)), QPoint(I32(32), I32(36)));
+    H.Bytes = U32(48);
+    H.Records = U32(52);
+    H.Handles = qFromLittleEndian<quint16>(Data + 56);
+    H.DevicePixels = QSize(I32(72), I32(76));
+    H.DeviceMillimeters = QSize(I32(80), I32(84));
+    if (H.Bytes < RecordSize)
+        return Fail(QStringLiteral("picture size %1 is smaller than its header").arg(H.Bytes));
+    return H;
+}
+
+QSize EmfFrameSize(const TEmfHeader& Header, int PixelsPerInch)
+{
+    const auto Pixels = [PixelsPerInch](qint64 Hundredths) {
+        return static_cast<int>(std::llrint(static_cast<double>(Hundredths) * PixelsPerInch / 2540.0));
+    };
+    return QSize(Pixels(static_cast<qint64>(Header.Frame.right()) - Header.Frame.left()),
+                 Pixels(static_cast<qint64>(Header.Frame.bottom()) - Header.Frame.top()));
 }
 
 void TMetafile::LoadFromBytes(const QByteArray& Bytes, const QString& FileName)

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace folio {
 
@@ -92,6 +93,18 @@ private:
     int FWidth = 0;
     int FHeight = 0;
 };
+
+// Reads only the header record at the front of Data, every field bounds-checked, without checking the
+// records behind it: enough to tell a picture's size and length cheaply (the page store's fast path).
+// Returns nothing and sets Why when the bytes do not start a picture; never reads beyond Size.
+std::optional<TEmfHeader> PeekEmfHeader(const char* Data, qint64 Size, QString* Why = nullptr);
+inline std::optional<TEmfHeader> PeekEmfHeader(const QByteArray& Data, QString* Why = nullptr)
+{
+    return PeekEmfHeader(Data.constData(), Data.size(), Why);
+}
+// The size of the header's frame in pixels at PixelsPerInch (ties to even), as Width and Height report it
+// for a picture with a sound frame.
+QSize EmfFrameSize(const TEmfHeader& Header, int PixelsPerInch = 96);
 
 // The standard record type names ("EMR_EXTTEXTOUTW"), "EMR_UNKNOWN_n" for others.
 QString EmfRecordName(quint32 Type);

@@ -2,8 +2,8 @@
 #include "printer/pagelist.h"
 
 #include "platform/errors.h"
+#include "platform/metafile.h"
 #include "printer/compress.h"
-#include "printer/emfheader.h"
 #include "printer/reportfileerror.h"
 
 #include <QBuffer>
@@ -169,7 +169,7 @@ void TQRPageList::AppendPage(const QByteArray& Picture)
         throw EQRError(QStringLiteral("Page store has no stream"));
     // Only a whole, valid picture can be read back later.
     QString Why;
-    const auto Emf = TEmfHeader::Parse(Picture, &Why);
+    const auto Emf = PeekEmfHeader(Picture, &Why);
     if (!Emf || Emf->Bytes != static_cast<quint32>(Picture.size()))
         throw EPlatformError(QString(), QStringLiteral("Metafile is not valid"));
 
@@ -318,6 +318,26 @@ TQRPageRecord TQRPageList::PageRecord(qint32 N)
     return R;
 }
 
+void TQRPageList::AppendPage(const TMetafile& Picture)
+{
+    AppendPage(Picture.SaveToBytes());
+}
+
+std::unique_ptr<TMetafile> TQRPageList::ReadPage(qint32 N)
+{
+    QMutexLocker Lock(&FPageLock);
+    const std::optional<QByteArray> Bytes = ReadPageBytes(N);
+    if (!Bytes)
+        return nullptr;
+    auto Picture = std::make_unique<TMetafile>();
+    try {
+        Picture->LoadFromBytes(*Bytes);
+    } catch (const EPlatformError& E) {
+        Damaged(QStringLiteral("page %1: %2").arg(N).arg(E.Reason()));
+    }
+    return Picture;
+}
+
 std::optional<QByteArray> TQRPageList::ReadPageBytes(qint32 N)
 {
     QMutexLocker Lock(&FPageLock);
@@ -367,7 +387,7 @@ std::optional<QByteArray> TQRPageList::ReadPageBytes(qint32 N)
             S.ReadBuffer(Picture.data(), PayloadLength);
         }
         QString Why;
-        const auto Emf = TEmfHeader::Parse(Picture, &Why);
+        const auto Emf = PeekEmfHeader(Picture, &Why);
         if (!Emf)
             Damaged(QStringLiteral("page %1: Metafile is not valid (%2)").arg(N).arg(Why));
         if (Emf->Bytes != static_cast<quint64>(Picture.size()))

@@ -1,6 +1,7 @@
 #pragma once
 // TQRPageList: the page store. A fixed header and one record per page picture in a TQRStream.
 
+#include "platform/metafile.h"
 #include "printer/outline.h"
 #include "printer/stream.h"
 
@@ -70,6 +71,12 @@ public:
     // Gives the store a (fresh) stream, releasing the previous one.
     void SetPageStream(std::unique_ptr<TQRStream> Stream);
     void ReleaseStream();
+
+    // Stores the picture as page StoredPageCount + 1; the caller keeps the picture.
+    void AppendPage(const TMetafile& Picture);
+    // A new picture holding page N, owned by the caller; none when N is below 1 or above StoredPageCount.
+    // A stored picture that fails the metafile checks raises EReportFileError naming the page.
+    std::unique_ptr<TMetafile> ReadPage(qint32 N);
 
     // Stores a picture's bytes (an enhanced metafile exactly as it saves itself) as the next page.
     void AppendPage(const QByteArray& Picture);

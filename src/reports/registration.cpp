@@ -20,6 +20,7 @@ void RegisterFolioClasses()
         return;
     Done = true;
     // One call per library, lower layers first.
+    RegisterDataClasses();
     RegisterReportClasses();
 }
 

@@ -1,5 +1,6 @@
 // TQRPageList: header, record chain, random reads, compression, the index and failed appends.
 #include "platform/errors.h"
+#include "platform/metafilecanvas.h"
 #include "printer/compress.h"
 #include "printer/pagelist.h"
 #include "support_pages.h"
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void ReadsInAnyOrder_data();
     void ReadsInAnyOrder();
     void OutOfRangeReadsReturnNothing();
+    void RecordedPicturesComeBackWhole_data();
+    void RecordedPicturesComeBackWhole();
     void CompressedPayloadLayout();
     void PagesSurviveTheMoveToAFile();
     void FailedAppendLeavesTheStoreSound();
@@ -140,6 +143,44 @@ void TestPageList::OutOfRangeReadsReturnNothing()
     QVERIFY(!L.ReadPageBytes(4).has_value());
     QVERIFY(!L.ReadPageBytes(-7).has_value());
     QCOMPARE(L.PageStream()->pos(), Pos);
+}
+
+void TestPageList::RecordedPicturesComeBackWhole_data()
+{
+    QTest::addColumn<bool>("Compress");
+    QTest::newRow("plain") << false;
+    QTest::newRow("compressed") << true;
+}
+
+// Pages drawn on a metafile canvas, as a build makes them, come back as equal pictures.
+void TestPageList::RecordedPicturesComeBackWhole()
+{
+    QFETCH(bool, Compress);
+    TQRPageList L;
+    L.SetPageStream(std::make_unique<TQRStream>(250000));
+    L.SetCompressPages(Compress);
+    QList<QByteArray> Drawn;
+    for (int P = 1; P <= 3; ++P) {
+        TMetafile Page;
+        Page.SetWidth(794);
+        Page.SetHeight(1123);
+        {
+            TMetafileCanvas Canvas(&Page);
+            Canvas.Rectangle(38, 38, 756, 78);
+            Canvas.TextOut(280, 46, QStringLiteral("TEST%1 \u9875").arg(P));
+        }
+        L.AppendPage(Page);
+        Drawn.append(Page.SaveToBytes());
+    }
+    for (int N : {2, 3, 1}) {
+        const std::unique_ptr<TMetafile> Got = L.ReadPage(N);
+        QVERIFY(Got);
+        QCOMPARE(Got->SaveToBytes(), Drawn[N - 1]);
+        QCOMPARE(Got->Width(), 794);
+        QCOMPARE(Got->Height(), 1123);
+    }
+    QVERIFY(!L.ReadPage(0));
+    QVERIFY(!L.ReadPage(4));
 }
 
 void TestPageList::CompressedPayloadLayout()
@@ -269,5 +310,5 @@ void TestPageList::ReadsWhileAnotherThreadAppends()
     QVERIFY(!L.PageStream()->HeldInMemory());
 }
 
-QTEST_GUILESS_MAIN(TestPageList)
+QTEST_MAIN(TestPageList)
 #include "test_pagelist.moc"

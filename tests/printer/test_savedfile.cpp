@@ -1,7 +1,7 @@
 // Saved report files: save and load, older headers, damaged files, the paper guess, the save filter.
 #include "platform/errors.h"
 #include "printer/compress.h"
-#include "printer/emfheader.h"
+#include "platform/metafile.h"
 #include "printer/exportfilterlibrary.h"
 #include "printer/pagelist.h"
 #include "printer/papersizes.h"
@@ -321,9 +321,9 @@ void TestSavedFile::PaperGuess()
     QFETCH(int, WidthTenths);
     QFETCH(int, HeightTenths);
     QFETCH(QList<TQRPaperMatch>, Matches);
-    const auto H = TEmfHeader::Parse(MakePagePicture(1, 1, WidthTenths, HeightTenths));
+    const auto H = PeekEmfHeader(MakePagePicture(1, 1, WidthTenths, HeightTenths));
     QVERIFY(H.has_value());
-    QCOMPARE(PaperMatches(H->WidthPixels(96), H->HeightPixels(96), 96), Matches);
+    QCOMPARE(PaperMatches(EmfFrameSize(*H).width(), EmfFrameSize(*H).height(), 96), Matches);
 }
 
 void TestSavedFile::SaveFilter()
