@@ -1,5 +1,7 @@
 #include "platform/canvas.h"
 
+#include "platform/integeridents.h"
+
 #include "platform/metafile.h"
 
 #include <QColor>
@@ -9,6 +11,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace folio {
@@ -97,6 +100,71 @@ QRgb ColorToQRgb(TColor Color)
 TColor QColorToColor(const QColor& Color)
 {
     return Color.red() | (Color.green() << 8) | (Color.blue() << 16);
+}
+
+namespace {
+struct TCharsetName
+{
+    int Charset;
+    const char* Name;
+};
+constexpr TCharsetName CharsetNames[] = {
+    {0, "ANSI_CHARSET"},      {1, "DEFAULT_CHARSET"},    {2, "SYMBOL_CHARSET"},
+    {77, "MAC_CHARSET"},      {128, "SHIFTJIS_CHARSET"}, {129, "HANGEUL_CHARSET"},
+    {130, "JOHAB_CHARSET"},   {134, "GB2312_CHARSET"},   {136, "CHINESEBIG5_CHARSET"},
+    {161, "GREEK_CHARSET"},   {162, "TURKISH_CHARSET"},  {163, "VIETNAMESE_CHARSET"},
+    {177, "HEBREW_CHARSET"},  {178, "ARABIC_CHARSET"},   {186, "BALTIC_CHARSET"},
+    {204, "RUSSIAN_CHARSET"}, {222, "THAI_CHARSET"},     {238, "EASTEUROPE_CHARSET"},
+    {255, "OEM_CHARSET"},
+};
+
+// Colours and character sets are written by name in stored definitions.
+const bool IdentsRegistered = [] {
+    RegisterIntegerIdents(QStringLiteral("TColor"), {[](qint64 V, QString& Ident) {
+                                                         return V >= std::numeric_limits<TColor>::min() &&
+                                                                V <= std::numeric_limits<TColor>::max() &&
+                                                                ColorToIdent(static_cast<TColor>(V), Ident);
+                                                     },
+                                                     [](const QString& Ident, qint64& V) {
+                                                         TColor C = 0;
+                                                         if (!IdentToColor(Ident, C))
+                                                             return false;
+                                                         V = C;
+                                                         return true;
+                                                     }});
+    RegisterIntegerIdents(QStringLiteral("TFontCharset"),
+                          {[](qint64 V, QString& Ident) {
+                               return V >= 0 && V <= 255 && CharsetToIdent(static_cast<int>(V), Ident);
+                           },
+                           [](const QString& Ident, qint64& V) {
+                               int C = 0;
+                               if (!IdentToCharset(Ident, C))
+                                   return false;
+                               V = C;
+                               return true;
+                           }});
+    return true;
+}();
+} // namespace
+
+bool IdentToCharset(const QString& Ident, int& Charset)
+{
+    for (const TCharsetName& N : CharsetNames)
+        if (Ident.compare(QLatin1String(N.Name), Qt::CaseInsensitive) == 0) {
+            Charset = N.Charset;
+            return true;
+        }
+    return false;
+}
+
+bool CharsetToIdent(int Charset, QString& Ident)
+{
+    for (const TCharsetName& N : CharsetNames)
+        if (N.Charset == Charset) {
+            Ident = QLatin1String(N.Name);
+            return true;
+        }
+    return false;
 }
 
 bool IdentToColor(const QString& Ident, TColor& Color)

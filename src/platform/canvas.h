@@ -51,6 +51,9 @@ TColor QColorToColor(const QColor& Color);
 // "clRed" <-> clRed; unknown names fail, unnamed colours have no identifier.
 bool IdentToColor(const QString& Ident, TColor& Color);
 bool ColorToIdent(TColor Color, QString& Ident);
+// "DEFAULT_CHARSET" <-> 1 and the other character set names of fonts.
+bool IdentToCharset(const QString& Ident, int& Charset);
+bool CharsetToIdent(int Charset, QString& Ident);
 
 // Reading-order and alignment flags of text output (the GDI TA_ values).
 enum : quint32 {
@@ -72,6 +75,9 @@ enum : quint32 { ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4, ETO_RTLREADING = 0x80 };
 class TFont : public TPersistent
 {
     Q_OBJECT
+    Q_CLASSINFO("idents:Charset", "TFontCharset")
+    Q_CLASSINFO("default:Pitch", "fpDefault")
+    Q_CLASSINFO("idents:Color", "TColor")
     Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
@@ -132,6 +138,7 @@ private:
 class TPen : public TPersistent
 {
     Q_OBJECT
+    Q_CLASSINFO("idents:Color", "TColor")
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(TPenStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
@@ -167,6 +174,7 @@ private:
 class TBrush : public TPersistent
 {
     Q_OBJECT
+    Q_CLASSINFO("idents:Color", "TColor")
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(TBrushStyle Style READ Style WRITE SetStyle)
 public:

@@ -50,6 +50,7 @@ class TField : public TComponent
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(int Size READ Size WRITE SetSize)
     Q_PROPERTY(folio::TDataSet* DataSet READ DataSet WRITE SetDataSet)
+    Q_CLASSINFO("default:Size", "0")
 public:
     explicit TField(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
 
@@ -95,6 +96,7 @@ class TDataSet : public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_CLASSINFO("default:Active", "False")
 public:
     explicit TDataSet(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
 

@@ -9,6 +9,7 @@ namespace folio {
 class TStringField : public TField
 {
     Q_OBJECT
+    Q_CLASSINFO("default:Size", "20")
 public:
     Q_INVOKABLE explicit TStringField(TComponent* AOwner = nullptr);
     TFieldType DataType() const override { return ftString; }

@@ -3,6 +3,7 @@
 #include "platform/component.h"
 #include "platform/definitionparser.h"
 #include "platform/errors.h"
+#include "platform/integeridents.h"
 
 #include <QByteArray>
 #include <QMetaEnum>
@@ -182,9 +183,22 @@ std::optional<TStoredProperty> TStoredProperty::Find(const QMetaObject* Class, c
     return std::nullopt;
 }
 
+// The identifier map of an integer property (Q_CLASSINFO "idents:<Property>"), or null.
+static const TIntegerIdents* IdentsOf(const QObject* Object, const QMetaProperty& Meta)
+{
+    const QString MapName = ClassInfo(Object->metaObject(), QByteArray("idents:") + Meta.name());
+    return MapName.isEmpty() ? nullptr : FindIntegerIdents(MapName);
+}
+
 TDefValue TStoredProperty::Get(const QObject* Object) const
 {
     const QVariant V = Meta.read(Object);
+    if (Kind == TPropertyKind::pkInteger)
+        if (const TIntegerIdents* Idents = IdentsOf(Object, Meta)) {
+            QString Ident;
+            if (Idents->ToIdent(V.toLongLong(), Ident))
+                return TDefValue::FromIdent(Ident);
+        }
     switch (Kind) {
     case TPropertyKind::pkBoolean:
         return TDefValue::FromIdent(V.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
@@ -266,13 +280,19 @@ void TStoredProperty::Set(QObject* Object, const TDefValue& Value) const
             Refuse(QStringLiteral("expected True or False for property '%1'").arg(Name()));
         break;
     case TPropertyKind::pkInteger: {
-        if (Value.Kind != TDefValue::vaInteger)
+        qint64 Integer = Value.Integer;
+        const TIntegerIdents* Idents = IdentsOf(Object, Meta);
+        if (Value.Kind == TDefValue::vaIdent && Idents) {
+            if (!Idents->FromIdent(Value.Text, Integer))
+                Refuse(QStringLiteral("unknown value '%1' for property '%2'").arg(Value.Text, Name()));
+        } else if (Value.Kind != TDefValue::vaInteger) {
             Refuse(QStringLiteral("expected an integer for property '%1'").arg(Name()));
+        }
         const TIntRange R = *IntegerRange(Meta.metaType().id());
-        const auto X = static_cast<long double>(Value.Integer);
+        const auto X = static_cast<long double>(Integer);
         if (X < R.Min || X > R.Max)
-            Refuse(QStringLiteral("value %1 out of range for property '%2'").arg(Value.Integer).arg(Name()));
-        V = QVariant(Value.Integer);
+            Refuse(QStringLiteral("value %1 out of range for property '%2'").arg(Integer).arg(Name()));
+        V = QVariant(Integer);
         if (!V.convert(Meta.metaType()))
             Refuse(QStringLiteral("cannot convert the value of property '%1'").arg(Name()));
         break;

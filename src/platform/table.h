@@ -16,6 +16,7 @@ class TTable : public TDBDataSet
     Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
     Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
     Q_PROPERTY(int CodePage READ CodePage WRITE SetCodePage)
+    Q_CLASSINFO("default:CodePage", "0")
 public:
     Q_INVOKABLE explicit TTable(TComponent* AOwner = nullptr);
     ~TTable() override;

@@ -3,7 +3,7 @@
 
 namespace folio {
 
-TReportForm::TReportForm(TComponent* AOwner) : TComponent(AOwner) {}
+TReportForm::TReportForm(TComponent* AOwner) : TComponent(AOwner), FFont(new TFont(this)) {}
 
 void TReportForm::SetDatabaseDirectory(const QString& Directory)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The hidden window that holds a report definition and its table.
 
+#include "platform/canvas.h"
 #include "platform/component.h"
 #include "platform/dataset.h"
 
@@ -18,9 +19,12 @@ class TReportForm : public TComponent
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(folio::TFont* Font READ Font)
     Q_PROPERTY(bool Scaled READ Scaled WRITE SetScaled)
     Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
     Q_CLASSINFO("default:Scaled", "True")
+    Q_CLASSINFO("idents:Color", "TColor")
 public:
     explicit TReportForm(TComponent* AOwner = nullptr);
 
@@ -34,6 +38,9 @@ public:
     void SetHeight(int Value) { FHeight = Value; }
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Value) { FCaption = Value; }
+    int Color() const { return FColor; }
+    void SetColor(int Value) { FColor = Value; }
+    TFont* Font() const { return FFont; }
     bool Scaled() const { return FScaled; }
     void SetScaled(bool Value) { FScaled = Value; }
     int PixelsPerInch() const { return FPixelsPerInch; }
@@ -59,6 +66,8 @@ private:
     int FWidth = 0;
     int FHeight = 0;
     QString FCaption;
+    int FColor = clBtnFace;
+    TFont* FFont; // owned (QObject child)
     bool FScaled = true;
     int FPixelsPerInch = 96;
 };
