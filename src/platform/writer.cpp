@@ -185,7 +185,10 @@ void TWriter::WriteProperties(QObject* O, const QString& Prefix, int Level, int 
             V = TDefValue::FromIdent(ReferenceName(static_cast<TComponent*>(P.GetObject(O))));
         } else {
             V = P.Get(O);
-            if (P.Kind == TPropertyKind::pkStringList)
+            // A string list is spelled "Lines.Strings"; an object that is itself a list publishes its
+            // items as "Strings" and reads as "Functions.Strings", not "Functions.Strings.Strings".
+            if (P.Kind == TPropertyKind::pkStringList &&
+                P.Name().compare(QLatin1String("Strings"), Qt::CaseInsensitive) != 0)
                 Line += QStringLiteral(".Strings");
         }
         FOut += Indent(Level) + Line + QStringLiteral(" = ") + FormatValue(V, Level) + QLatin1Char('\n');
