@@ -40,7 +40,12 @@ TComponent* CreateComponent(const QString& ClassName, TComponent* AOwner)
 
 QString StoredClassName(const QObject* Object)
 {
-    QString N = QString::fromLatin1(Object->metaObject()->className());
+    return StoredClassName(Object->metaObject());
+}
+
+QString StoredClassName(const QMetaObject* Class)
+{
+    QString N = QString::fromLatin1(Class->className());
     const int P = N.lastIndexOf(QLatin1String("::"));
     return P >= 0 ? N.mid(P + 2) : N;
 }

@@ -30,5 +30,6 @@ void RegisterDataClasses();
 
 // The stored class name of an object: its C++ class name without the namespace ("TQRBand").
 QString StoredClassName(const QObject* Object);
+QString StoredClassName(const QMetaObject* Class);
 
 } // namespace folio

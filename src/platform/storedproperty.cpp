@@ -1,5 +1,6 @@
 #include "platform/storedproperty.h"
 
+#include "platform/classregistry.h"
 #include "platform/component.h"
 #include "platform/definitionparser.h"
 #include "platform/errors.h"
@@ -151,13 +152,6 @@ bool IsSingleBit(int V)
 }
 
 } // namespace
-
-QString StoredName(const QMetaObject* Class)
-{
-    QString N = QString::fromLatin1(Class->className());
-    const int P = N.lastIndexOf(QLatin1String("::"));
-    return P >= 0 ? N.mid(P + 2) : N;
-}
 
 QList<TStoredProperty> TStoredProperty::Published(const QMetaObject* Class)
 {
@@ -396,7 +390,7 @@ void TStoredProperty::SetObject(QObject* Object, QObject* Target) const
         Refuse(QStringLiteral("property '%1' is read-only").arg(Name()));
     if (Target && !Target->metaObject()->inherits(ObjectClass))
         Refuse(QStringLiteral("'%1' is a %2, not a %3 (property '%4')")
-                   .arg(Target->objectName(), StoredName(Target->metaObject()), StoredName(ObjectClass),
+                   .arg(Target->objectName(), StoredClassName(Target->metaObject()), StoredClassName(ObjectClass),
                         Name()));
     const QVariant V(Meta.metaType(), &Target);
     if (!Meta.write(Object, V))

@@ -70,7 +70,5 @@ struct TStoredProperty
 // in any order, numbers by value).
 bool SameDefValue(const TDefValue& A, const TDefValue& B);
 
-// The class name as the text spells it: "folio::TQRBand" -> "TQRBand".
-QString StoredName(const QMetaObject* Class);
 
 } // namespace folio
