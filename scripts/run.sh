@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake --preset release -DFOLIO_BENCH=OFF
+cmake --preset release -DFOLIO_BENCH=OFF -DFOLIO_TESTS=OFF
 cmake --build --preset release
 exec build-release/src/app/folio-app "$@"
