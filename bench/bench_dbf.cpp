@@ -1,8 +1,8 @@
 // Scanning a 1,000,000-record dBase table and reading one text and one number field per record.
-#include "platform/dbffile.h"
-#include "platform/dbfwriter.h"
-#include "platform/fields.h"
-#include "platform/table.h"
+#include "platform/data/dbffile.h"
+#include "platform/data/dbfwriter.h"
+#include "platform/data/fields.h"
+#include "platform/data/table.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Reading and writing definition text: a report-sized definition and a large one whose components all
 // refer to one table (the removal-notice links must not grow quadratically).
-#include "platform/classregistry.h"
-#include "platform/reader.h"
-#include "platform/writer.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/reader.h"
+#include "platform/core/writer.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

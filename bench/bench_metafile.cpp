@@ -1,6 +1,6 @@
 // Recording, serialising, loading and playing a report page of 50 text lines and 50 rectangles.
-#include "platform/metafile.h"
-#include "platform/metafilecanvas.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/metafilecanvas.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // Fuzzes the definition reader with arbitrary text; whatever it accepts must write back and read again to
 // the same text.
-#include "platform/classregistry.h"
-#include "platform/errors.h"
-#include "platform/reader.h"
-#include "platform/writer.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/errors.h"
+#include "platform/core/reader.h"
+#include "platform/core/writer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as a metafile picture and, when they pass the checks, plays them and lists
 // their records.
-#include "platform/emfdump.h"
-#include "platform/errors.h"
-#include "platform/metafile.h"
+#include "platform/graphics/emfdump.h"
+#include "platform/core/errors.h"
+#include "platform/graphics/metafile.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include "app/form1.h"
-#include "platform/reader.h"
+#include "platform/core/reader.h"
 #include "reports/form2.h"
 #include "reports/form3.h"
 

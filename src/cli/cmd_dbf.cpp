@@ -1,7 +1,7 @@
 // folio dbf: shows a dBase table's header, its fields with the field classes they map to, and its records.
 #include "cli/command.h"
-#include "platform/fields.h"
-#include "platform/table.h"
+#include "platform/data/fields.h"
+#include "platform/data/table.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

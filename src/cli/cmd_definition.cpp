@@ -1,8 +1,8 @@
 // folio definition check|print FILE: reads a stored definition, reports its faults, shows what it holds.
 #include "cli/command.h"
-#include "platform/classregistry.h"
-#include "platform/reader.h"
-#include "platform/writer.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/reader.h"
+#include "platform/core/writer.h"
 #include "reports/registration.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // folio emf dump / render: lists the records of a metafile picture or plays it onto an image.
 #include "cli/command.h"
-#include "platform/emfdump.h"
-#include "platform/errors.h"
-#include "platform/metafile.h"
+#include "platform/graphics/emfdump.h"
+#include "platform/core/errors.h"
+#include "platform/graphics/metafile.h"
 
 #include <QImage>
 #include <QImageWriter>

@@ -3,7 +3,7 @@
 #include "expr/environment.h"
 #include "expr/evaluator.h"
 #include "expr/library.h"
-#include "platform/format.h"
+#include "platform/text/format.h"
 
 #include <QLocale>
 #include <algorithm>

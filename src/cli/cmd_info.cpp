@@ -1,7 +1,7 @@
 // folio info: what a saved report file holds, and a full check of every page.
 #include "cli/command.h"
 #include "engine/unitbase.h"
-#include "platform/metafile.h"
+#include "platform/graphics/metafile.h"
 #include "printer/pagelist.h"
 #include "printer/papersizes.h"
 

@@ -1,7 +1,7 @@
 // TQRUnitBase: unit conversions, the unit stash and the stored "Values" list.
 #include "engine/unitbase.h"
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 #include <QGuiApplication>
 #include <QLocale>

@@ -2,7 +2,7 @@
 // Units and the base of measured values: lengths kept in tenths of a millimetre, read in a chosen unit.
 
 #include "engine/unithost.h"
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 #include <QLocale>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "expr/element.h"
 
 #include "expr/embeddedfunction.h"
-#include "platform/dataset.h"
+#include "platform/data/dataset.h"
 
 namespace folio {
 

@@ -1,8 +1,8 @@
 #include "expr/environment.h"
 
 #include "expr/library.h"
-#include "platform/errors.h"
-#include "platform/format.h"
+#include "platform/core/errors.h"
+#include "platform/text/format.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 
 #include "expr/embeddedfunction.h"
 #include "expr/evaluator.h"
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 #include <QStringList>
 #include <memory>

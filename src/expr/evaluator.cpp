@@ -2,8 +2,8 @@
 
 #include "expr/environment.h"
 #include "expr/library.h"
-#include "platform/dataset.h"
-#include "platform/errors.h"
+#include "platform/data/dataset.h"
+#include "platform/core/errors.h"
 
 #include <QLocale>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "expr/element.h"
 #include "expr/evvalue.h"
 #include "expr/fifo.h"
+#include "expr/qrerror.h"
 
 #include <QList>
 #include <QPointer>

@@ -46,7 +46,7 @@ QString QREvKindName(TQREvValueKind Kind)
 
 } // namespace folio
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 
 namespace folio {
 

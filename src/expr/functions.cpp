@@ -1,7 +1,7 @@
 #include "expr/functions.h"
 
 #include "expr/library.h"
-#include "platform/format.h"
+#include "platform/text/format.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -1,7 +1,7 @@
 // TQRCompress: code tree, encoding, decoding and the semi-splaying step after each byte.
 #include "printer/compress.h"
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 #include <exception>
 

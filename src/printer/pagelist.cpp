@@ -1,10 +1,11 @@
 // TQRPageList: header, page records, the checked walk of the record chain and saved files.
 #include "printer/pagelist.h"
 
-#include "platform/errors.h"
-#include "platform/metafile.h"
+#include "platform/core/errors.h"
+#include "platform/graphics/metafile.h"
 #include "printer/compress.h"
 #include "printer/reportfileerror.h"
+#include "expr/qrerror.h"
 
 #include <QBuffer>
 #include <QFile>

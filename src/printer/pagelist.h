@@ -1,7 +1,7 @@
 #pragma once
 // TQRPageList: the page store. A fixed header and one record per page picture in a TQRStream.
 
-#include "platform/metafile.h"
+#include "platform/graphics/metafile.h"
 #include "printer/outline.h"
 #include "printer/stream.h"
 

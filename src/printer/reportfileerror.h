@@ -1,7 +1,7 @@
 #pragma once
 // The error raised for a saved report file whose content is damaged or hostile.
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace folio {
 

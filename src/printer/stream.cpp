@@ -1,7 +1,7 @@
 // TQRStream: memory part, the one-time move to a temporary file, exact reads and the header probe.
 #include "printer/stream.h"
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 #include <QDir>
 #include <QFileInfo>

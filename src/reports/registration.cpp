@@ -1,6 +1,8 @@
 #include "reports/registration.h"
 
-#include "platform/classregistry.h"
+#include "platform/core/classregistry.h"
+#include "platform/data/dataclasses.h"
+#include "platform/sql/sqlclasses.h"
 #include "reports/form2.h"
 #include "reports/form3.h"
 
@@ -21,6 +23,7 @@ void RegisterFolioClasses()
     Done = true;
     // One call per library, lower layers first.
     RegisterDataClasses();
+    RegisterSqlClasses();
     RegisterReportClasses();
 }
 

@@ -1,5 +1,5 @@
 #include "reports/reportform.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace folio {
 

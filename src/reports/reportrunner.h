@@ -1,7 +1,7 @@
 #pragma once
 // How the main window's buttons preview a report.
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // The main window as designed, and what its buttons do with the report windows.
 #include "app/application.h"
 #include "app/form1.h"
-#include "platform/classregistry.h"
-#include "platform/errors.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/errors.h"
 #include "reports/form2.h"
 #include "reports/form3.h"
 #include "reports/registration.h"

@@ -1,6 +1,6 @@
 // folio emf dump / render, run as a program.
-#include "platform/metafile.h"
-#include "platform/metafilecanvas.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/metafilecanvas.h"
 
 #include <QImage>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // Measured values: conversions, paper rules, "Values" lists and keeping the owning controls in step.
 #include "engine/units.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 #include <QMetaEnum>
 #include <QtTest>

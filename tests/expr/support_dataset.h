@@ -1,7 +1,7 @@
 #pragma once
 // An in-memory dataset for the expression tests: rows of QVariant values under typed fields.
 
-#include "platform/dataset.h"
+#include "platform/data/dataset.h"
 
 #include <QDate>
 #include <QList>

@@ -1,9 +1,10 @@
 // Environments: entries by name, the run's constants, activation, the global environment, recursion and
 // the stored form.
+#include "expr/qrerror.h"
 #include "expr/environment.h"
 #include "expr/evaluator.h"
-#include "platform/errors.h"
-#include "platform/format.h"
+#include "platform/core/errors.h"
+#include "platform/text/format.h"
 #include "support_dataset.h"
 
 #include <QCoreApplication>

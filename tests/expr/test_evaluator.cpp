@@ -1,9 +1,10 @@
 // Compiling and computing expressions: operators and their quirks, factors, numbers, names, data fields,
 // the failure messages and the stack-safety of deep texts.
+#include "expr/qrerror.h"
 #include "expr/environment.h"
 #include "expr/evaluator.h"
-#include "platform/errors.h"
-#include "platform/format.h"
+#include "platform/core/errors.h"
+#include "platform/text/format.h"
 #include "support_dataset.h"
 
 #include <QtTest>

@@ -1,10 +1,10 @@
 // A report's environment read from and written to the definition text.
 #include "expr/environment.h"
 #include "expr/evvalue.h"
-#include "platform/classregistry.h"
-#include "platform/errors.h"
-#include "platform/reader.h"
-#include "platform/writer.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/errors.h"
+#include "platform/core/reader.h"
+#include "platform/core/writer.h"
 
 #include <QtTest>
 

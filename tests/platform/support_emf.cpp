@@ -1,6 +1,6 @@
 #include "support_emf.h"
 
-#include "platform/metafilecanvas.h"
+#include "platform/graphics/metafilecanvas.h"
 
 namespace folio::test {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A sample report page drawn on any canvas, shared by the metafile tests.
 
-#include "platform/canvas.h"
-#include "platform/metafile.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/metafile.h"
 
 #include <QString>
 

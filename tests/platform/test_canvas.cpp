@@ -1,9 +1,9 @@
 // The drawing canvas: fonts and text metrics at 96 ppi, and a page painted directly agreeing with the
 // same page recorded as EMF and played back.
-#include "platform/canvas.h"
-#include "platform/metafile.h"
-#include "platform/metafilecanvas.h"
-#include "platform/paintercanvas.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/metafilecanvas.h"
+#include "platform/graphics/paintercanvas.h"
 #include "support_emf.h"
 
 #include <QFontInfo>

@@ -1,5 +1,5 @@
 // Ownership and removal notices of components.
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 #include <QtTest>
 

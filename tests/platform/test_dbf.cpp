@@ -1,10 +1,10 @@
 // Reading dBase tables written by an independent writer: types, code pages, memos, deleted records, empty
 // tables, and bad files.
-#include "platform/dbffile.h"
-#include "platform/dbfwriter.h"
-#include "platform/errors.h"
-#include "platform/fields.h"
-#include "platform/table.h"
+#include "platform/data/dbffile.h"
+#include "platform/data/dbfwriter.h"
+#include "platform/core/errors.h"
+#include "platform/data/fields.h"
+#include "platform/data/table.h"
 
 #include <QFile>
 #include <QTemporaryDir>

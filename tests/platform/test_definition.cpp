@@ -1,8 +1,8 @@
 // Definition text: reading into components, writing back, and the faults a reader must name.
-#include "platform/classregistry.h"
-#include "platform/errors.h"
-#include "platform/reader.h"
-#include "platform/writer.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/errors.h"
+#include "platform/core/reader.h"
+#include "platform/core/writer.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

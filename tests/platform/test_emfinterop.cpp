@@ -1,7 +1,7 @@
 // Pictures we write are read by another program: emf2svg-conv turns a page into SVG, and every text
 // must come out at the position we recorded.
-#include "platform/metafile.h"
-#include "platform/metafilecanvas.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/metafilecanvas.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 // The field classes: texts of numbers, conversions between value kinds and their errors.
-#include "platform/errors.h"
-#include "platform/fields.h"
-#include "platform/query.h"
+#include "platform/core/errors.h"
+#include "platform/data/fields.h"
+#include "platform/sql/query.h"
 
 #include <QtTest>
 

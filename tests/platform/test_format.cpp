@@ -1,6 +1,6 @@
 // Number, date and money formatting: masks, rounding, sections, date tokens, money layouts and locales.
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The EMF picture: the bytes we write, checked reading of broken pictures, playing foreign pictures.
-#include "platform/emfdump.h"
-#include "platform/errors.h"
-#include "platform/metafile.h"
-#include "platform/metafilecanvas.h"
+#include "platform/graphics/emfdump.h"
+#include "platform/core/errors.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/metafilecanvas.h"
 #include "support_emf.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // The query component: parameters found in the SQL text and always bound, SQLite queries, and a
 // parameterised master-detail pair on SQLite and on a real PostgreSQL server.
-#include "platform/errors.h"
-#include "platform/fields.h"
-#include "platform/query.h"
+#include "platform/core/errors.h"
+#include "platform/data/fields.h"
+#include "platform/sql/query.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

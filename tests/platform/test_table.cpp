@@ -1,10 +1,11 @@
 // The table component: cursor moves, field lookup, declared (persistent) fields and their checks on open,
 // removal notices, creation by class name, and the sample tables the build writes.
-#include "platform/classregistry.h"
-#include "platform/dbfwriter.h"
-#include "platform/errors.h"
-#include "platform/fields.h"
-#include "platform/table.h"
+#include "platform/core/classregistry.h"
+#include "platform/data/dataclasses.h"
+#include "platform/data/dbfwriter.h"
+#include "platform/core/errors.h"
+#include "platform/data/fields.h"
+#include "platform/data/table.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // TQRCompress: the exact bits of the code, the flush byte and round trips.
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "printer/compress.h"
 
 #include <QBuffer>

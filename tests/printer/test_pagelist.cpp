@@ -1,6 +1,7 @@
 // TQRPageList: header, record chain, random reads, compression, the index and failed appends.
-#include "platform/errors.h"
-#include "platform/metafilecanvas.h"
+#include "expr/qrerror.h"
+#include "platform/core/errors.h"
+#include "platform/graphics/metafilecanvas.h"
 #include "printer/compress.h"
 #include "printer/pagelist.h"
 #include "support_pages.h"

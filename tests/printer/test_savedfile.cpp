@@ -1,7 +1,7 @@
 // Saved report files: save and load, older headers, damaged files, the paper guess, the save filter.
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "printer/compress.h"
-#include "platform/metafile.h"
+#include "platform/graphics/metafile.h"
 #include "printer/exportfilterlibrary.h"
 #include "printer/pagelist.h"
 #include "printer/papersizes.h"

@@ -1,5 +1,5 @@
 // TQRStream: the move from memory to a private temporary file, file streams, exact reads, header probe.
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "printer/stream.h"
 #include "support_pages.h"
 

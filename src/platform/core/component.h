@@ -1,0 +1,108 @@
+#pragma once
+// The component model: owned, named QObjects with published properties and removal notices.
+
+#include "platform/core/defvalue.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace folio {
+
+class TComponent;
+
+// Receives the extra stored properties of an object that are not Q_PROPERTYs ("Values", "FontSize",
+// "DATA"). The definition reader calls the read function of each property it meets; the writer calls the
+// write function of each property whose HasData is true, in the order they were defined.
+class TFiler
+{
+public:
+    virtual ~TFiler() = default;
+    virtual void DefineProperty(const QString& Name, const std::function<void(const TDefValue&)>& ReadData,
+                                const std::function<TDefValue()>& WriteData, bool HasData) = 0;
+};
+
+// An object that can be stored: its Q_PROPERTYs are its published properties; nested persistent objects
+// (a report's Page, a control's Frame, an environment) are Q_PROPERTYs of a TPersistent* type without a
+// setter, reached in the definition text by dotted names ("Page.Values", "Frame.DrawTop").
+class TPersistent : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TPersistent(QObject* Parent = nullptr) : QObject(Parent) {}
+    // Declares the extra stored properties; the default has none.
+    virtual void DefineProperties(TFiler& Filer) {}
+    // Whether the definition writer stores this published property now (a font that follows its parent's
+    // is not stored). Q_PROPERTY's STORED false excludes a property for good; the default stores them all.
+    virtual bool IsPropertyStored(const QString& PropertyName) const { return true; }
+};
+
+// What a removal notice reports.
+enum class TOperation { opInsert, opRemove };
+
+// A named, owned component. The owner is the QObject parent and frees what it owns. A component that
+// keeps a pointer to another asks it for a removal notice (FreeNotification) and drops the pointer in
+// Notification(..., opRemove), which every subscriber receives at the start of the other's destruction.
+class TComponent : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+public:
+    explicit TComponent(TComponent* AOwner = nullptr);
+    ~TComponent() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString& Value) { setObjectName(Value); }
+
+    TComponent* Owner() const;
+    int ComponentCount() const;
+    TComponent* Components(int Index) const;
+    // The owned component of that name (case-insensitive), or null.
+    TComponent* FindComponent(const QString& AName) const;
+
+    // Asks AComponent to send this component a removal notice when it is destroyed.
+    void FreeNotification(TComponent* AComponent);
+    void RemoveFreeNotification(TComponent* AComponent);
+
+    // True from the start of destruction on.
+    bool Destroying() const { return FDestroying; }
+    // True while a definition is being read into this component.
+    bool Loading() const { return FLoading; }
+    void SetLoading(bool Value) { FLoading = Value; }
+
+    // Called by the definition reader once the whole definition is read and references are resolved.
+    virtual void Loaded() {}
+    // The components the definition writer stores inside this one, in order: by default every owned
+    // component. A component that owns run-time helpers leaves them out here.
+    virtual QList<TComponent*> StoredComponents() const;
+
+protected:
+    // Removal notice: AComponent is being destroyed (opRemove); drop every reference to it.
+    virtual void Notification(TComponent* AComponent, TOperation Operation) {}
+
+    // Subclasses whose destructors release referenced components call this first, so that the notices go
+    // out while the whole object is still intact.
+    void BeginDestroy();
+
+private:
+    // The components linked by removal notices. Adding, finding and removing take constant time, so that
+    // many controls may watch one table (a removal moves the last link into the gap).
+    class TNotifyLinks
+    {
+    public:
+        void Add(TComponent* C);
+        void Remove(TComponent* C);
+        QList<TComponent*> Take();
+
+    private:
+        QList<TComponent*> FItems;
+        QHash<TComponent*, qsizetype> FIndex;
+    };
+    TNotifyLinks FFreeNotifies; // who wants to hear of our destruction, and whom we asked
+    bool FDestroying = false;
+    bool FLoading = false;
+};
+
+} // namespace folio

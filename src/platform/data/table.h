@@ -1,0 +1,58 @@
+#pragma once
+// The table component: a dataset over one dBase file in a directory.
+
+#include "platform/data/dbdataset.h"
+#include "platform/data/dbffile.h"
+
+namespace folio {
+
+// A dBase table: DatabaseName is the directory, TableName the file in it (".DBF" is added when the name has
+// no extension; the file is found regardless of letter case). Deleted records are skipped. Text is decoded
+// by the code page of the header's language-driver byte unless CodePage (a Windows code page number, 0 =
+// from the header) overrides it.
+class TTable : public TDBDataSet
+{
+    Q_OBJECT
+    Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
+    Q_PROPERTY(int CodePage READ CodePage WRITE SetCodePage)
+    Q_CLASSINFO("default:CodePage", "0")
+public:
+    Q_INVOKABLE explicit TTable(TComponent* AOwner = nullptr);
+    ~TTable() override;
+
+    QString DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const QString& Value);
+    QString TableName() const { return FTableName; }
+    void SetTableName(const QString& Value);
+    int CodePage() const { return FCodePage; }
+    void SetCodePage(int Value);
+
+    // The path the table is opened from.
+    QString TableFileName() const;
+    // The open file (header, columns); empty while the table is closed.
+    const TDbfFile& File() const { return FFile; }
+    // The physical record number (0-based, deleted records counted) of the current record, -1 for none.
+    int RecNo() const { return Active() && !(Eof() && Bof()) ? FRecord : -1; }
+
+protected:
+    void OpenSource() override;
+    void CloseSource() override;
+    QList<TColumnInfo> SourceColumns() const override;
+    bool SourceFirst() override;
+    bool SourceNext() override;
+    bool SourcePrior() override;
+    int SourceRecordCount() const override;
+    QVariant SourceValue(int Column) const override;
+    QString SourceName() const override;
+
+private:
+    void CheckInactive() const;
+    QString FDatabaseName;
+    QString FTableName;
+    int FCodePage = 0;
+    TDbfFile FFile;
+    int FRecord = -1;
+};
+
+} // namespace folio

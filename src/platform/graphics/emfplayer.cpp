@@ -1,0 +1,967 @@
+#include "platform/graphics/emfplayer.h"
+
+#include "platform/graphics/canvas.h"
+
+#include <array>
+#include <cmath>
+
+namespace folio {
+
+using emf::TRecordView;
+
+namespace {
+
+// Saved states beyond this depth are dropped: a picture of nothing but SAVEDC records must not eat memory.
+constexpr int MaxSavedStates = 4096;
+
+bool Finite(double V)
+{
+    return std::isfinite(V) && std::abs(V) < 1e9;
+}
+
+QRgb ColorRef(quint32 V)
+{
+    return qRgb(V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF);
+}
+
+TEmfObject StockObject(quint32 Index)
+{
+    TEmfObject O;
+    switch (Index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 18: {
+        static const int Grey[] = {255, 192, 128, 64, 0};
+        O.Kind = TEmfObject::Brush;
+        const int G = Index == 18 ? 255 : Grey[Index];
+        O.BrushValue.Color = qRgb(G, G, G);
+        break;
+    }
+    case 5:
+        O.Kind = TEmfObject::Brush;
+        O.BrushValue.Style = 1;
+        break;
+    case 6:
+    case 7:
+    case 19:
+        O.Kind = TEmfObject::Pen;
+        O.PenValue.Color = Index == 6 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        break;
+    case 8:
+        O.Kind = TEmfObject::Pen;
+        O.PenValue.Style = 5;
+        break;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+        O.Kind = TEmfObject::Font;
+        O.FontValue.Height = Index == 17 ? -11 : -16;
+        O.FontValue.FaceName = (Index == 10 || Index == 11 || Index == 16) ? QStringLiteral("Courier New")
+                                                                           : QStringLiteral("Arial");
+        break;
+    default:
+        break;
+    }
+    return O;
+}
+
+QPointF Pt32(const TRecordView& R, quint32 Off)
+{
+    return QPointF(R.I32(Off), R.I32(Off + 4));
+}
+
+QRectF Box(const TRecordView& R, quint32 Off)
+{
+    return QRectF(QPointF(R.I32(Off), R.I32(Off + 4)), QPointF(R.I32(Off + 8), R.I32(Off + 12)));
+}
+
+QPolygonF Points(const TRecordView& R, quint32 Off, quint32 Count, bool Short)
+{
+    QPolygonF P;
+    P.reserve(Count);
+    for (quint32 I = 0; I < Count; ++I)
+        P << (Short ? QPointF(R.I16(Off + 4 * I), R.I16(Off + 4 * I + 2)) : Pt32(R, Off + 8 * I));
+    return P;
+}
+
+bool IsShort(quint32 T)
+{
+    return T >= U_EMR_POLYBEZIER16 && T <= U_EMR_POLYPOLYGON16;
+}
+
+// ---- state records ------------------------------------------------------------------------------
+
+void OnSetMapMode(TEmfPlayer& P, const TRecordView& R)
+{
+    const quint32 M = R.U32(8);
+    if (M >= 1 && M <= 8)
+        P.State().Dc.MapMode = M;
+}
+
+void OnSetWindowExt(TEmfPlayer& P, const TRecordView& R)
+{
+    if (R.I32(8) != 0 && R.I32(12) != 0)
+        P.State().Dc.WindowExt = QSizeF(R.I32(8), R.I32(12));
+}
+
+void OnSetWindowOrg(TEmfPlayer& P, const TRecordView& R)
+{
+    P.State().Dc.WindowOrg = Pt32(R, 8);
+}
+
+void OnSetViewportExt(TEmfPlayer& P, const TRecordView& R)
+{
+    if (R.I32(8) != 0 && R.I32(12) != 0)
+        P.State().Dc.ViewportExt = QSizeF(R.I32(8), R.I32(12));
+}
+
+void OnSetViewportOrg(TEmfPlayer& P, const TRecordView& R)
+{
+    P.State().Dc.ViewportOrg = Pt32(R, 8);
+}
+
+void OnScaleExt(TEmfPlayer& P, const TRecordView& R)
+{
+    const double XNum = R.I32(8), XDen = R.I32(12), YNum = R.I32(16), YDen = R.I32(20);
+    if (XNum == 0 || XDen == 0 || YNum == 0 || YDen == 0)
+        return;
+    QSizeF& E = R.Type() == U_EMR_SCALEVIEWPORTEXTEX ? P.State().Dc.ViewportExt : P.State().Dc.WindowExt;
+    const QSizeF N(E.width() * XNum / XDen, E.height() * YNum / YDen);
+    if (Finite(N.width()) && Finite(N.height()) && N.width() != 0 && N.height() != 0)
+        E = N;
+}
+
+QTransform XForm(const TRecordView& R, quint32 Off)
+{
+    return QTransform(R.F32(Off), R.F32(Off + 4), R.F32(Off + 8), R.F32(Off + 12), R.F32(Off + 16),
+                      R.F32(Off + 20));
+}
+
+bool Usable(const QTransform& T)
+{
+    return Finite(T.m11()) && Finite(T.m12()) && Finite(T.m21()) && Finite(T.m22()) && Finite(T.dx()) &&
+           Finite(T.dy()) && std::abs(T.determinant()) > 1e-12;
+}
+
+void OnSetWorldTransform(TEmfPlayer& P, const TRecordView& R)
+{
+    const QTransform T = XForm(R, 8);
+    if (Usable(T))
+        P.State().Dc.World = T;
+}
+
+void OnModifyWorldTransform(TEmfPlayer& P, const TRecordView& R)
+{
+    const QTransform X = XForm(R, 8);
+    QTransform& W = P.State().Dc.World;
+    QTransform N = W;
+    switch (R.U32(32)) {
+    case 1:
+        N = QTransform();
+        break;
+    case 2:
+        N = X * W;
+        break;
+    case 3:
+        N = W * X;
+        break;
+    case 4:
+        N = X;
+        break;
+    default:
+        return;
+    }
+    if (Usable(N))
+        W = N;
+}
+
+void OnSetTextColor(TEmfPlayer& P, const TRecordView& R)
+{
+    P.State().Dc.TextColor = ColorRef(R.U32(8));
+}
+
+void OnSetBkColor(TEmfPlayer& P, const TRecordView& R)
+{
+    P.State().Dc.BkColor = ColorRef(R.U32(8));
+}
+
+void OnSetBkMode(TEmfPlayer& P, const TRecordView& R)
+{
+    P.State().Dc.BkOpaque = R.U32(8) == 2;
+}
+
+void OnSetTextAlign(TEmfPlayer& P, const TRecordView& R)
+{
+    P.State().Dc.TextAlign = R.U32(8);
+}
+
+void OnSetPolyFillMode(TEmfPlayer& P, const TRecordView& R)
+{
+    P.State().Dc.Winding = R.U32(8) == 2;
+}
+
+void OnSaveDc(TEmfPlayer& P, const TRecordView&)
+{
+    TEmfPlaybackState& S = P.State();
+    if (S.Saved.size() < MaxSavedStates)
+        S.Saved.append(S.Dc);
+}
+
+void OnRestoreDc(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    const qint32 N = R.I32(8);
+    qsizetype Keep; // saved states left after the restore
+    if (N < 0) {
+        if (-qint64(N) > S.Saved.size())
+            return;
+        Keep = S.Saved.size() + N;
+    } else {
+        if (N == 0 || N > S.Saved.size())
+            return;
+        Keep = N - 1;
+    }
+    S.Dc = S.Saved[Keep];
+    S.Saved.resize(Keep);
+    P.ApplyClip();
+}
+
+// ---- objects ------------------------------------------------------------------------------------
+
+void Store(TEmfPlayer& P, quint32 Index, const TEmfObject& O)
+{
+    auto& Objects = P.State().Objects;
+    if (Index < Objects.size())
+        Objects[Index] = O;
+}
+
+void OnCreatePen(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfObject O;
+    O.Kind = TEmfObject::Pen;
+    O.PenValue.Style = R.U32(12);
+    O.PenValue.Width = R.I32(16);
+    O.PenValue.Color = ColorRef(R.U32(24));
+    Store(P, R.U32(8), O);
+}
+
+void OnExtCreatePen(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfObject O;
+    O.Kind = TEmfObject::Pen;
+    O.PenValue.Style = R.U32(28);
+    O.PenValue.Width = R.U32(32) > 0x7FFFFFFF ? 0 : R.U32(32);
+    O.PenValue.Color = ColorRef(R.U32(40));
+    if (R.U32(36) == 1) // a pen with a hollow brush draws nothing
+        O.PenValue.Style = 5;
+    Store(P, R.U32(8), O);
+}
+
+void OnCreateBrush(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfObject O;
+    O.Kind = TEmfObject::Brush;
+    O.BrushValue.Style = R.U32(12);
+    O.BrushValue.Color = ColorRef(R.U32(16));
+    O.BrushValue.Hatch = R.U32(20);
+    if (O.BrushValue.Style > 3)
+        O.BrushValue.Style = 0;
+    Store(P, R.U32(8), O);
+}
+
+void OnCreatePatternBrush(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfObject O;
+    O.Kind = TEmfObject::Brush;
+    O.BrushValue.Style = 3;
+    O.BrushValue.Color = qRgb(128, 128, 128);
+    QImage Img;
+    emf::DecodeDib(R, R.U32(16), R.U32(20), R.U32(24), R.U32(28), R.U32(12), &Img);
+    O.BrushValue.Pattern = Img;
+    Store(P, R.U32(8), O);
+}
+
+void OnCreateFont(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfObject O;
+    O.Kind = TEmfObject::Font;
+    TEmfLogFont& F = O.FontValue;
+    F.Height = R.I32(12);
+    F.Escapement = R.I32(20);
+    F.Weight = R.I32(28);
+    F.Italic = R.P[32] != 0;
+    F.Underline = R.P[33] != 0;
+    F.StrikeOut = R.P[34] != 0;
+    QString Face;
+    for (int I = 0; I < 32; ++I) {
+        const quint16 C = R.U16(40 + 2 * I);
+        if (C == 0)
+            break;
+        Face += QChar(C);
+    }
+    F.FaceName = Face;
+    Store(P, R.U32(8), O);
+}
+
+void OnSelectObject(TEmfPlayer& P, const TRecordView& R)
+{
+    const TEmfObject* O = P.State().Object(R.U32(8));
+    if (!O)
+        return;
+    TEmfDcState& Dc = P.State().Dc;
+    switch (O->Kind) {
+    case TEmfObject::Pen:
+        Dc.Pen = O->PenValue;
+        break;
+    case TEmfObject::Brush:
+        Dc.Brush = O->BrushValue;
+        break;
+    case TEmfObject::Font:
+        Dc.Font = O->FontValue;
+        break;
+    default:
+        break;
+    }
+}
+
+void OnDeleteObject(TEmfPlayer& P, const TRecordView& R)
+{
+    const quint32 Ih = R.U32(8);
+    if (!(Ih & emf::StockBit))
+        Store(P, Ih, TEmfObject());
+}
+
+// ---- clipping -----------------------------------------------------------------------------------
+
+QRegion TargetRect(TEmfPlayer& P, const QRectF& Logical)
+{
+    const QRectF D = P.State().LogicalToTarget().mapRect(Logical.normalized());
+    if (!Finite(D.left()) || !Finite(D.right()) || !Finite(D.top()) || !Finite(D.bottom()))
+        return QRegion();
+    const QPoint TL(static_cast<int>(std::lround(D.left())), static_cast<int>(std::lround(D.top())));
+    const QPoint BR(static_cast<int>(std::lround(D.right())) - 1,
+                    static_cast<int>(std::lround(D.bottom())) - 1);
+    return QRegion(QRect(TL, BR));
+}
+
+void OnIntersectClipRect(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfDcState& Dc = P.State().Dc;
+    const QRegion Rg = TargetRect(P, Box(R, 8));
+    Dc.Clip = Dc.HasClip ? Dc.Clip.intersected(Rg) : Rg;
+    Dc.HasClip = true;
+    P.ApplyClip();
+}
+
+void OnExcludeClipRect(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfDcState& Dc = P.State().Dc;
+    const QRegion All(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
+    Dc.Clip = (Dc.HasClip ? Dc.Clip : All).subtracted(TargetRect(P, Box(R, 8)));
+    Dc.HasClip = true;
+    P.ApplyClip();
+}
+
+void OnExtSelectClipRgn(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfDcState& Dc = P.State().Dc;
+    const quint32 Cb = R.U32(8), Mode = R.U32(12);
+    if (Cb == 0) {
+        if (Mode == 5) { // RGN_COPY with no region: no clipping
+            Dc.HasClip = false;
+            Dc.Clip = QRegion();
+            P.ApplyClip();
+        }
+        return;
+    }
+    // Region rectangles are in reference-device pixels.
+    QRegion Rg;
+    const quint32 Count = R.U32(24);
+    const QTransform& B = P.State().Base;
+    for (quint32 I = 0; I < Count; ++I) {
+        const quint32 Off = 48 + 16 * I;
+        const QRectF D = B.mapRect(Box(R, Off).normalized());
+        if (!Finite(D.left()) || !Finite(D.right()) || !Finite(D.top()) || !Finite(D.bottom()))
+            continue;
+        Rg += QRect(QPoint(std::lround(D.left()), std::lround(D.top())),
+                    QPoint(std::lround(D.right()) - 1, std::lround(D.bottom()) - 1));
+    }
+    const QRegion Old = Dc.HasClip ? Dc.Clip : QRegion(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
+    switch (Mode) {
+    case 1:
+        Dc.Clip = Old.intersected(Rg);
+        break;
+    case 2:
+        Dc.Clip = Old.united(Rg);
+        break;
+    case 3:
+        Dc.Clip = Old.xored(Rg);
+        break;
+    case 4:
+        Dc.Clip = Old.subtracted(Rg);
+        break;
+    case 5:
+        Dc.Clip = Rg;
+        break;
+    default:
+        return;
+    }
+    Dc.HasClip = true;
+    P.ApplyClip();
+}
+
+void OnSelectClipPath(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    const QPolygonF Poly = S.LogicalToTarget().map(S.Path).toFillPolygon();
+    QPolygon IPoly;
+    for (const QPointF& Pt : Poly)
+        if (Finite(Pt.x()) && Finite(Pt.y()))
+            IPoly << Pt.toPoint();
+    const QRegion Rg(IPoly, S.Dc.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    const QRegion Old = S.Dc.HasClip ? S.Dc.Clip : QRegion(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
+    switch (R.U32(8)) {
+    case 1:
+        S.Dc.Clip = Old.intersected(Rg);
+        break;
+    case 2:
+        S.Dc.Clip = Old.united(Rg);
+        break;
+    case 3:
+        S.Dc.Clip = Old.xored(Rg);
+        break;
+    case 4:
+        S.Dc.Clip = Old.subtracted(Rg);
+        break;
+    default:
+        S.Dc.Clip = Rg;
+        break;
+    }
+    S.Dc.HasClip = true;
+    S.Path = QPainterPath();
+    P.ApplyClip();
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void OnMoveTo(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    S.Dc.CurrentPos = Pt32(R, 8);
+    if (S.InPath)
+        S.Path.moveTo(S.Dc.CurrentPos);
+}
+
+void OnLineTo(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    const QPointF To = Pt32(R, 8);
+    if (S.InPath) {
+        if (S.Path.elementCount() == 0)
+            S.Path.moveTo(S.Dc.CurrentPos);
+        S.Path.lineTo(To);
+    } else
+        P.Gdi().Line(S.Dc.CurrentPos, To);
+    S.Dc.CurrentPos = To;
+}
+
+void OnPoly(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    const quint32 T = R.Type();
+    const QPolygonF Pts = Points(R, 28, R.U32(24), IsShort(T));
+    if (Pts.isEmpty())
+        return;
+    switch (T) {
+    case U_EMR_POLYGON:
+    case U_EMR_POLYGON16:
+        if (S.InPath) {
+            S.Path.addPolygon(Pts);
+            S.Path.closeSubpath();
+        } else
+            P.Gdi().Polygon(Pts);
+        break;
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYLINE16:
+        if (S.InPath)
+            S.Path.addPolygon(Pts);
+        else
+            P.Gdi().Polyline(Pts);
+        break;
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYBEZIER16:
+        if (S.InPath) {
+            S.Path.moveTo(Pts[0]);
+            for (qsizetype I = 1; I + 2 < Pts.size(); I += 3)
+                S.Path.cubicTo(Pts[I], Pts[I + 1], Pts[I + 2]);
+        } else
+            P.Gdi().Bezier(Pts);
+        break;
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYLINETO16: {
+        QPolygonF All = Pts;
+        All.prepend(S.Dc.CurrentPos);
+        if (S.InPath) {
+            if (S.Path.elementCount() == 0)
+                S.Path.moveTo(S.Dc.CurrentPos);
+            for (const QPointF& Pt : Pts)
+                S.Path.lineTo(Pt);
+        } else
+            P.Gdi().Polyline(All);
+        S.Dc.CurrentPos = Pts.last();
+        break;
+    }
+    case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYBEZIERTO16: {
+        QPolygonF All = Pts;
+        All.prepend(S.Dc.CurrentPos);
+        if (S.InPath) {
+            if (S.Path.elementCount() == 0)
+                S.Path.moveTo(S.Dc.CurrentPos);
+            for (qsizetype I = 0; I + 2 < Pts.size(); I += 3)
+                S.Path.cubicTo(Pts[I], Pts[I + 1], Pts[I + 2]);
+        } else
+            P.Gdi().Bezier(All);
+        S.Dc.CurrentPos = Pts.last();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void OnPolyPoly(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    const quint32 T = R.Type();
+    const bool Short = IsShort(T);
+    const quint32 Polys = R.U32(24);
+    quint32 Off = 32 + 4 * Polys;
+    QList<QPolygonF> All;
+    for (quint32 I = 0; I < Polys; ++I) {
+        const quint32 N = R.U32(32 + 4 * I);
+        All << Points(R, Off, N, Short);
+        Off += N * (Short ? 4 : 8);
+    }
+    const bool Closed = T == U_EMR_POLYPOLYGON || T == U_EMR_POLYPOLYGON16;
+    if (S.InPath) {
+        for (const QPolygonF& Pg : All) {
+            S.Path.addPolygon(Pg);
+            if (Closed)
+                S.Path.closeSubpath();
+        }
+    } else if (Closed)
+        P.Gdi().PolyPolygon(All);
+    else
+        for (const QPolygonF& Pg : All)
+            P.Gdi().Polyline(Pg);
+}
+
+void OnRectangle(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    if (S.InPath)
+        S.Path.addRect(Box(R, 8).normalized());
+    else
+        P.Gdi().Rectangle(Box(R, 8));
+}
+
+void OnEllipse(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    if (S.InPath)
+        S.Path.addEllipse(Box(R, 8).normalized());
+    else
+        P.Gdi().Ellipse(Box(R, 8));
+}
+
+void OnRoundRect(TEmfPlayer& P, const TRecordView& R)
+{
+    P.Gdi().RoundRect(Box(R, 8), R.I32(24), R.I32(28));
+}
+
+void OnArc(TEmfPlayer& P, const TRecordView& R)
+{
+    const int Kind = R.Type() == U_EMR_PIE ? 2 : R.Type() == U_EMR_CHORD ? 1 : 0;
+    P.Gdi().Arc(Box(R, 8), Pt32(R, 24), Pt32(R, 32), Kind);
+}
+
+void OnBeginPath(TEmfPlayer& P, const TRecordView&)
+{
+    P.State().InPath = true;
+    P.State().Path = QPainterPath();
+}
+
+void OnEndPath(TEmfPlayer& P, const TRecordView&)
+{
+    P.State().InPath = false;
+}
+
+void OnAbortPath(TEmfPlayer& P, const TRecordView&)
+{
+    P.State().InPath = false;
+    P.State().Path = QPainterPath();
+}
+
+void OnCloseFigure(TEmfPlayer& P, const TRecordView&)
+{
+    if (P.State().InPath)
+        P.State().Path.closeSubpath();
+}
+
+void OnPathDraw(TEmfPlayer& P, const TRecordView& R)
+{
+    TEmfPlaybackState& S = P.State();
+    const QPainterPath Path = S.Path;
+    switch (R.Type()) {
+    case U_EMR_FILLPATH:
+        P.Gdi().FillPath(Path, false);
+        break;
+    case U_EMR_STROKEANDFILLPATH:
+        P.Gdi().FillPath(Path, true);
+        break;
+    default:
+        P.Gdi().StrokePath(Path);
+        break;
+    }
+    S.Path = QPainterPath();
+    S.InPath = false;
+}
+
+void DrawText(TEmfPlayer& P, const QPointF& Ref, const QString& Text, quint32 Options, const QRectF* Rect)
+{
+    TEmfPlaybackState& S = P.State();
+    if (S.InPath)
+        return;
+    const QTransform T = S.LogicalToTarget();
+    const bool UpdateCp = S.Dc.TextAlign & TA_UPDATECP;
+    const QPointF At = UpdateCp ? S.Dc.CurrentPos : Ref;
+    const QPointF D = T.map(At);
+    const double Sx = std::hypot(T.m11(), T.m12()), Sy = std::hypot(T.m21(), T.m22());
+    if (!Finite(D.x()) || !Finite(D.y()) || !(Sx > 1e-9) || !(Sy > 1e-9) || !Finite(Sx) || !Finite(Sy))
+        return;
+    // Text stands upright whatever the mapping's axis directions, at a whole device-pixel height as
+    // GDI picks it: draw in a local frame at the reference point that only stretches horizontally.
+    const TEmfLogFont& F = S.Dc.Font;
+    const double LogicalHeight = F.Height == 0 ? 16.0 : std::abs(double(F.Height));
+    const double DevicePx = LogicalHeight * Sy;
+    const double Ratio = Sx / Sy;
+    // Unreadably small text and glyphs larger than any page only cost time.
+    if (DevicePx < 0.5 || DevicePx > 4096 || Ratio < 0.05 || Ratio > 20)
+        return;
+    const int Px = std::max(1, static_cast<int>(std::nearbyint(DevicePx)));
+    TGdiPainter& G = P.Gdi();
+    const QTransform Local = QTransform::fromScale(Ratio, 1) * QTransform::fromTranslate(D.x(), D.y());
+    G.Font = MakeQFont(F.FaceName, F.Height > 0 ? Px : -Px, F.Weight >= 600, F.Italic, F.Underline,
+                       F.StrikeOut, 0);
+    G.Escapement = F.Escapement % 3600;
+    P.Painter().setTransform(Local);
+    QRectF LocalRect;
+    if (Rect) {
+        bool Ok = false;
+        const QTransform Inv = Local.inverted(&Ok);
+        if (Ok)
+            LocalRect = Inv.mapRect(T.mapRect(Rect->normalized()));
+    }
+    const double W = G.Text(QPointF(0, 0), Text, Options, Rect && !LocalRect.isNull() ? &LocalRect : nullptr);
+    if (UpdateCp)
+        S.Dc.CurrentPos = At + QPointF(W * Ratio / Sx, 0);
+}
+
+void OnExtTextOut(TEmfPlayer& P, const TRecordView& R)
+{
+    QString Text;
+    qint32 X, Y;
+    emf::RecordText(R, Text, X, Y);
+    const quint32 Options = R.U32(52);
+    QRectF Rect;
+    const bool HasRect = !(Options & emf::ETO_NO_RECT) && (Options & (ETO_OPAQUE | ETO_CLIPPED));
+    if (HasRect)
+        Rect = Box(R, 56);
+    DrawText(P, QPointF(X, Y), Text, Options, HasRect ? &Rect : nullptr);
+}
+
+void OnSmallTextOut(TEmfPlayer& P, const TRecordView& R)
+{
+    QString Text;
+    qint32 X, Y;
+    emf::RecordText(R, Text, X, Y);
+    const quint32 Options = R.U32(20);
+    QRectF Rect;
+    const bool HasRect = !(Options & emf::ETO_NO_RECT) && (Options & (ETO_OPAQUE | ETO_CLIPPED));
+    if (HasRect)
+        Rect = Box(R, 36);
+    DrawText(P, QPointF(X, Y), Text, Options, HasRect ? &Rect : nullptr);
+}
+
+void DrawBitmap(TEmfPlayer& P, const TRecordView& R, const QRectF& Dest, const QPointF& Src, QSizeF SrcSize,
+                quint32 Bmi, quint32 Usage, quint32 Rop)
+{
+    TGdiPainter& G = P.Gdi();
+    if (R.U32(Bmi + 4) == 0) {
+        // No source: a pattern or a fixed colour fills the rectangle.
+        TGdiBrush B = G.Brush;
+        if (Rop == 0x00000042) // BLACKNESS
+            B = TGdiBrush{0, 0, qRgb(0, 0, 0), {}};
+        else if (Rop == 0x00FF0062) // WHITENESS
+            B = TGdiBrush{0, 0, qRgb(255, 255, 255), {}};
+        else if (Rop != 0x00F00021) // only PATCOPY paints with the brush alone
+            return;
+        G.FillRect(Dest, B);
+        return;
+    }
+    QImage Img;
+    emf::DecodeDib(R, R.U32(Bmi), R.U32(Bmi + 4), R.U32(Bmi + 8), R.U32(Bmi + 12), Usage, &Img);
+    if (Img.isNull())
+        return;
+    if (SrcSize.isEmpty())
+        SrcSize = Img.size();
+    G.Image(Dest.normalized(), Img, QRectF(Src, SrcSize));
+}
+
+void OnStretchDiBits(TEmfPlayer& P, const TRecordView& R)
+{
+    const QRectF Dest(R.I32(24), R.I32(28), R.I32(72), R.I32(76));
+    DrawBitmap(P, R, Dest, QPointF(R.I32(32), R.I32(36)), QSizeF(R.I32(40), R.I32(44)), 48, R.U32(64),
+               R.U32(68));
+}
+
+void OnSetDiBitsToDevice(TEmfPlayer& P, const TRecordView& R)
+{
+    const QRectF Dest(R.I32(24), R.I32(28), R.I32(40), R.I32(44));
+    DrawBitmap(P, R, Dest, QPointF(R.I32(32), R.I32(36)), QSizeF(R.I32(40), R.I32(44)), 48, R.U32(64),
+               0x00CC0020);
+}
+
+void OnBitBlt(TEmfPlayer& P, const TRecordView& R)
+{
+    const QRectF Dest(R.I32(24), R.I32(28), R.I32(32), R.I32(36));
+    QSizeF SrcSize(R.I32(32), R.I32(36));
+    if (R.Type() == U_EMR_STRETCHBLT)
+        SrcSize = QSizeF(R.I32(100), R.I32(104));
+    DrawBitmap(P, R, Dest, QPointF(R.I32(44), R.I32(48)), SrcSize, 84, R.U32(80), R.U32(40));
+}
+
+// The handler of every record type the player draws or tracks; the rest are skipped.
+const std::array<TEmfHandler, U_EMR_MAX + 1>& Handlers()
+{
+    static const std::array<TEmfHandler, U_EMR_MAX + 1> Table = [] {
+        std::array<TEmfHandler, U_EMR_MAX + 1> H{};
+        for (quint32 T : {U_EMR_POLYBEZIER, U_EMR_POLYGON, U_EMR_POLYLINE, U_EMR_POLYBEZIERTO,
+                          U_EMR_POLYLINETO, U_EMR_POLYBEZIER16, U_EMR_POLYGON16, U_EMR_POLYLINE16,
+                          U_EMR_POLYBEZIERTO16, U_EMR_POLYLINETO16})
+            H[T] = OnPoly;
+        for (quint32 T : {U_EMR_POLYPOLYLINE, U_EMR_POLYPOLYGON, U_EMR_POLYPOLYLINE16, U_EMR_POLYPOLYGON16})
+            H[T] = OnPolyPoly;
+        H[U_EMR_SETWINDOWEXTEX] = OnSetWindowExt;
+        H[U_EMR_SETWINDOWORGEX] = OnSetWindowOrg;
+        H[U_EMR_SETVIEWPORTEXTEX] = OnSetViewportExt;
+        H[U_EMR_SETVIEWPORTORGEX] = OnSetViewportOrg;
+        H[U_EMR_SCALEVIEWPORTEXTEX] = OnScaleExt;
+        H[U_EMR_SCALEWINDOWEXTEX] = OnScaleExt;
+        H[U_EMR_SETMAPMODE] = OnSetMapMode;
+        H[U_EMR_SETBKMODE] = OnSetBkMode;
+        H[U_EMR_SETPOLYFILLMODE] = OnSetPolyFillMode;
+        H[U_EMR_SETTEXTALIGN] = OnSetTextAlign;
+        H[U_EMR_SETTEXTCOLOR] = OnSetTextColor;
+        H[U_EMR_SETBKCOLOR] = OnSetBkColor;
+        H[U_EMR_MOVETOEX] = OnMoveTo;
+        H[U_EMR_EXCLUDECLIPRECT] = OnExcludeClipRect;
+        H[U_EMR_INTERSECTCLIPRECT] = OnIntersectClipRect;
+        H[U_EMR_SAVEDC] = OnSaveDc;
+        H[U_EMR_RESTOREDC] = OnRestoreDc;
+        H[U_EMR_SETWORLDTRANSFORM] = OnSetWorldTransform;
+        H[U_EMR_MODIFYWORLDTRANSFORM] = OnModifyWorldTransform;
+        H[U_EMR_SELECTOBJECT] = OnSelectObject;
+        H[U_EMR_CREATEPEN] = OnCreatePen;
+        H[U_EMR_CREATEBRUSHINDIRECT] = OnCreateBrush;
+        H[U_EMR_DELETEOBJECT] = OnDeleteObject;
+        H[U_EMR_ELLIPSE] = OnEllipse;
+        H[U_EMR_RECTANGLE] = OnRectangle;
+        H[U_EMR_ROUNDRECT] = OnRoundRect;
+        H[U_EMR_ARC] = OnArc;
+        H[U_EMR_CHORD] = OnArc;
+        H[U_EMR_PIE] = OnArc;
+        H[U_EMR_LINETO] = OnLineTo;
+        H[U_EMR_BEGINPATH] = OnBeginPath;
+        H[U_EMR_ENDPATH] = OnEndPath;
+        H[U_EMR_CLOSEFIGURE] = OnCloseFigure;
+        H[U_EMR_FILLPATH] = OnPathDraw;
+        H[U_EMR_STROKEANDFILLPATH] = OnPathDraw;
+        H[U_EMR_STROKEPATH] = OnPathDraw;
+        H[U_EMR_SELECTCLIPPATH] = OnSelectClipPath;
+        H[U_EMR_ABORTPATH] = OnAbortPath;
+        H[U_EMR_EXTSELECTCLIPRGN] = OnExtSelectClipRgn;
+        H[U_EMR_BITBLT] = OnBitBlt;
+        H[U_EMR_STRETCHBLT] = OnBitBlt;
+        H[U_EMR_SETDIBITSTODEVICE] = OnSetDiBitsToDevice;
+        H[U_EMR_STRETCHDIBITS] = OnStretchDiBits;
+        H[U_EMR_EXTCREATEFONTINDIRECTW] = OnCreateFont;
+        H[U_EMR_EXTTEXTOUTA] = OnExtTextOut;
+        H[U_EMR_EXTTEXTOUTW] = OnExtTextOut;
+        H[U_EMR_CREATEMONOBRUSH] = OnCreatePatternBrush;
+        H[U_EMR_CREATEDIBPATTERNBRUSHPT] = OnCreatePatternBrush;
+        H[U_EMR_EXTCREATEPEN] = OnExtCreatePen;
+        H[U_EMR_SMALLTEXTOUT] = OnSmallTextOut;
+        return H;
+    }();
+    return Table;
+}
+
+} // namespace
+
+// ---- TEmfPlaybackState --------------------------------------------------------------------------
+
+TEmfPlaybackState::TEmfPlaybackState(const TEmfHeader& Header, const QTransform& B) : Base(B)
+{
+    Objects.resize(std::max<quint32>(Header.Handles, 1));
+    const QSize Px = Header.DevicePixels;
+    QSizeF Mm = Header.DeviceMillimeters;
+    if (Header.DeviceMicrometers.width() > 0 && Header.DeviceMicrometers.height() > 0)
+        Mm = QSizeF(Header.DeviceMicrometers) / 1000.0;
+    if (Px.width() > 0 && Px.height() > 0 && Mm.width() > 0 && Mm.height() > 0) {
+        DevicePxPerMmX = Px.width() / Mm.width();
+        DevicePxPerMmY = Px.height() / Mm.height();
+    }
+    Dc.Font.FaceName = QStringLiteral("Arial");
+    Dc.Font.Height = -16;
+}
+
+const TEmfObject* TEmfPlaybackState::Object(quint32 Index) const
+{
+    static std::array<TEmfObject, emf::LastStockObject + 1> Stock = [] {
+        std::array<TEmfObject, emf::LastStockObject + 1> S;
+        for (quint32 I = 0; I <= emf::LastStockObject; ++I)
+            S[I] = StockObject(I);
+        return S;
+    }();
+    if (Index & emf::StockBit) {
+        const quint32 I = Index & ~emf::StockBit;
+        return I <= emf::LastStockObject ? &Stock[I] : nullptr;
+    }
+    return Index < Objects.size() ? &Objects[Index] : nullptr;
+}
+
+QTransform TEmfPlaybackState::Page() const
+{
+    double Sx = 1, Sy = 1;
+    switch (Dc.MapMode) {
+    case 2:
+        Sx = DevicePxPerMmX / 10, Sy = -DevicePxPerMmY / 10;
+        break; // 0.1 mm
+    case 3:
+        Sx = DevicePxPerMmX / 100, Sy = -DevicePxPerMmY / 100;
+        break; // 0.01 mm
+    case 4:
+        Sx = DevicePxPerMmX * 0.254, Sy = -DevicePxPerMmY * 0.254;
+        break; // 0.01 inch
+    case 5:
+        Sx = DevicePxPerMmX * 0.0254, Sy = -DevicePxPerMmY * 0.0254;
+        break; // 0.001 inch
+    case 6:
+        Sx = DevicePxPerMmX * 25.4 / 1440, Sy = -DevicePxPerMmY * 25.4 / 1440;
+        break; // twips
+    case 7:
+    case 8:
+        Sx = Dc.ViewportExt.width() / Dc.WindowExt.width();
+        Sy = Dc.ViewportExt.height() / Dc.WindowExt.height();
+        if (Dc.MapMode == 7) {
+            const double M = std::min(std::abs(Sx), std::abs(Sy));
+            Sx = std::copysign(M, Sx);
+            Sy = std::copysign(M, Sy);
+        }
+        break;
+    default:
+        break;
+    }
+    return QTransform::fromTranslate(-Dc.WindowOrg.x(), -Dc.WindowOrg.y()) * QTransform::fromScale(Sx, Sy) *
+           QTransform::fromTranslate(Dc.ViewportOrg.x(), Dc.ViewportOrg.y());
+}
+
+QTransform TEmfPlaybackState::LogicalToTarget() const
+{
+    return Dc.World * Page() * Base;
+}
+
+// ---- TEmfPlayer ---------------------------------------------------------------------------------
+
+TEmfPlayer::TEmfPlayer(QPainter& Painter, const TMetafile& Picture, const QRectF& Target)
+    : FPainter(Painter), FPicture(Picture), FState(Picture.Header(), QTransform()), FGdi(Painter)
+{
+    // The picture's frame, in reference-device pixels, is stretched over the target.
+    const TEmfHeader& H = Picture.Header();
+    const double Left = H.Frame.left() / 100.0 * FState.DevicePxPerMmX;
+    const double Top = H.Frame.top() / 100.0 * FState.DevicePxPerMmY;
+    const double W = Picture.Width() * FState.DevicePxPerMmX * 25.4 / 96.0;
+    const double Hh = Picture.Height() * FState.DevicePxPerMmY * 25.4 / 96.0;
+    FState.Base = QTransform::fromTranslate(-Left, -Top) *
+                  QTransform::fromScale(Target.width() / W, Target.height() / Hh) *
+                  QTransform::fromTranslate(Target.left(), Target.top()) * Painter.worldTransform();
+}
+
+TEmfPlayer::~TEmfPlayer() = default;
+
+void TEmfPlayer::ApplyClip()
+{
+    FPainter.resetTransform();
+    if (FState.Dc.HasClip)
+        FPainter.setClipRegion(FInitialClipping ? FState.Dc.Clip.intersected(FInitialClip) : FState.Dc.Clip);
+    else if (FInitialClipping)
+        FPainter.setClipRegion(FInitialClip);
+    else
+        FPainter.setClipping(false);
+}
+
+TGdiPainter& TEmfPlayer::Gdi()
+{
+    const TEmfDcState& Dc = FState.Dc;
+    const QTransform T = FState.LogicalToTarget();
+    FPainter.setTransform(T);
+    FGdi.Pen = Dc.Pen;
+    FGdi.Brush = Dc.Brush;
+    FGdi.BkColor = Dc.BkColor;
+    FGdi.BkOpaque = Dc.BkOpaque;
+    FGdi.TextColor = Dc.TextColor;
+    FGdi.TextAlign = Dc.TextAlign;
+    FGdi.Winding = Dc.Winding;
+    // One reference-device pixel in logical units, for the edges GDI leaves out.
+    const QTransform P = Dc.World * FState.Page();
+    const double Px = std::hypot(P.m11(), P.m12()), Py = std::hypot(P.m21(), P.m22());
+    FGdi.OnePixelX = Px > 1e-9 && Finite(1 / Px) ? 1 / Px : 1;
+    FGdi.OnePixelY = Py > 1e-9 && Finite(1 / Py) ? 1 / Py : 1;
+    FGdi.Escapement = 0;
+    return FGdi;
+}
+
+void TEmfPlayer::Play()
+{
+    FPainter.save();
+    const QTransform Original = FPainter.worldTransform();
+    FPainter.resetTransform();
+    FInitialClipping = FPainter.hasClipping();
+    if (FInitialClipping)
+        FInitialClip = FPainter.clipRegion();
+    FPainter.setTransform(Original);
+    const auto& Table = Handlers();
+    const QByteArray& Data = FPicture.Data();
+    FPicture.EnumerateRecords([&](const TEmfRecord& Rec) {
+        if (Rec.Type == U_EMR_EOF)
+            return false;
+        if (Rec.Type <= U_EMR_MAX && Table[Rec.Type]) {
+            const emf::TRecordView R{Rec.Bytes.data(), Rec.Size};
+            Table[Rec.Type](*this, R);
+        }
+        return true;
+    });
+    Q_UNUSED(Data);
+    FPainter.restore();
+}
+
+} // namespace folio

@@ -1,0 +1,302 @@
+#include "platform/graphics/metafile.h"
+
+#include "platform/graphics/emfchecker.h"
+#include "platform/graphics/emfplayer.h"
+#include "platform/core/errors.h"
+
+#include <QFile>
+#include <QFileDevice>
+#include <QImage>
+#include <QtEndian>
+#include <cmath>
+
+namespace folio {
+
+namespace {
+
+const QString NotValid = QStringLiteral("Metafile is not valid");
+
+QString DeviceName(const QIODevice& Stream, const QString& FileName)
+{
+    if (!FileName.isEmpty())
+        return FileName;
+    if (auto* F = qobject_cast<const QFileDevice*>(&Stream))
+        return F->fileName();
+    return QString();
+}
+
+[[noreturn]] void Invalid(const QString& FileName, const QString& What)
+{
+    throw EPlatformError(FileName, NotValid + QStringLiteral(": ") + What);
+}
+
+void PutU32(char* P, quint32 V)
+{
+    qToLittleEndian<quint32>(V, P);
+}
+
+// The bytes of a picture with no records: header and EOF for the given frame.
+QByteArray EmptyPicture(int Width, int Height)
+{
+    QByteArray B(emf::HeaderSize + 20, '\0');
+    char* P = B.data();
+    PutU32(P, U_EMR_HEADER);
+    PutU32(P + 4, emf::HeaderSize);
+    PutU32(P + 8, 0);
+    PutU32(P + 12, 0);
+    PutU32(P + 16, static_cast<quint32>(-1));
+    PutU32(P + 20, static_cast<quint32>(-1));
+    PutU32(P + 24, 0);
+    PutU32(P + 28, 0);
+    PutU32(P + 32, static_cast<quint32>(std::lrint(Width * 2540.0 / 96)));
+    PutU32(P + 36, static_cast<quint32>(std::lrint(Height * 2540.0 / 96)));
+    PutU32(P + 40, emf::Signature);
+    PutU32(P + 44, 0x10000);
+    PutU32(P + 48, static_cast<quint32>(B.size()));
+    PutU32(P + 52, 2);
+    PutU32(P + 56, 1);
+    PutU32(P + 72, 1920);
+    PutU32(P + 76, 1080);
+    PutU32(P + 80, 508);
+    PutU32(P + 84, 286);
+    PutU32(P + 100, 508000);
+    PutU32(P + 104, 285750);
+    char* E = P + emf::HeaderSize;
+    PutU32(E, U_EMR_EOF);
+    PutU32(E + 4, 20);
+    PutU32(E + 12, 16);
+    PutU32(E + 16, 20);
+    return B;
+}
+
+} // namespace
+
+QString EmfRecordName(quint32 Type)
+{
+    if (Type >= U_EMR_MIN && Type <= U_EMR_MAX)
+        return QString::fromLatin1(U_emr_names(Type)).mid(2); // drop the library's "U_" prefix
+    return QStringLiteral("EMR_UNKNOWN_%1").arg(Type);
+}
+
+TMetafile::TMetafile() = default;
+TMetafile::~TMetafile() = default;
+TMetafile::TMetafile(const TMetafile& Other) = default;
+TMetafile& TMetafile::operator=(const TMetafile& Other) = default;
+
+void TMetafile::Clear()
+{
+    FData.clear();
+    FOffsets.clear();
+    FHeader = TEmfHeader();
+    FWidth = FHeight = 0;
+}
+
+void TMetafile::SetWidth(int Value)
+{
+    FWidth = std::max(0, Value);
+}
+
+void TMetafile::SetHeight(int Value)
+{
+    FHeight = std::max(0, Value);
+}
+
+int TMetafile::MMWidth() const
+{
+    if (!FData.isEmpty())
+        return FHeader.Frame.right() - FHeader.Frame.left();
+    return static_cast<int>(std::lrint(FWidth * 2540.0 / 96));
+}
+
+int TMetafile::MMHeight() const
+{
+    if (!FData.isEmpty())
+        return FHeader.Frame.bottom() - FHeader.Frame.top();
+    return static_cast<int>(std::lrint(FHeight * 2540.0 / 96));
+}
+
+void TMetafile::Assign(QByteArray Data, QList<quint32> Offsets, const TEmfHeader& Header)
+{
+    FData = std::move(Data);
+    FOffsets = std::move(Offsets);
+    FHeader = Header;
+}
+
+QByteArray TMetafile::SaveToBytes() const
+{
+    if (FData.isEmpty())
+        return EmptyPicture(FWidth, FHeight);
+    return FData;
+}
+
+void TMetafile::SaveToStream(QIODevice& Stream) const
+{
+    const QByteArray B = SaveToBytes();
+    if (Stream.write(B) != B.size())
+        throw EPlatformError(DeviceName(Stream, QString()),
+                             QStringLiteral("Stream write error: %1").arg(Stream.errorString()));
+}
+
+std::optional<TEmfHeader> PeekEmfHeader(const char* Data, qint64 Size, QString* Why)
+{
+    // Up to and including the record count and handle count: the least a header can hold.
+    constexpr qint64 MinimumHeader = 88;
+    auto Fail = [Why](const QString& Reason) -> std::optional<TEmfHeader> {
+        if (Why)
+            *Why = Reason;
+        return std::nullopt;
+    };
+    auto U32 = [Data](qint64 At) { return qFromLittleEndian<quint32>(Data + At); };
+    auto I32 = [Data](qint64 At) { return qFromLittleEndian<qint32>(Data + At); };
+    if (!Data || Size < MinimumHeader)
+        return Fail(QStringLiteral("picture is shorter than its header"));
+    if (U32(0) != 1)
+        return Fail(QStringLiteral("picture does not start with a header record"));
+    const quint32 RecordSize = U32(4);
+    if (U32(40) != 0x464D4520)
+        return Fail(QStringLiteral("picture header has no EMF signature"));
+    if (RecordSize < MinimumHeader || RecordSize % 4 != 0)
+        return Fail(QStringLiteral("picture header has an invalid size %1").arg(RecordSize));
+    TEmfHeader H;
+    H.Bounds = QRect(QPoint(I32(8), I32(12)), QPoint(I32(16), I32(20)));
+    H.Frame = QRect(QPoint(I32(24), I32(28)), QPoint(I32(32), I32(36)));
+    H.Bytes = U32(48);
+    H.Records = U32(52);
+    H.Handles = qFromLittleEndian<quint16>(Data + 56);
+    H.DevicePixels = QSize(I32(72), I32(76));
+    H.DeviceMillimeters = QSize(I32(80), I32(84));
+    if (H.Bytes < RecordSize)
+        return Fail(QStringLiteral("picture size %1 is smaller than its header").arg(H.Bytes));
+    return H;
+}
+
+QSize EmfFrameSize(const TEmfHeader& Header, int PixelsPerInch)
+{
+    const auto Pixels = [PixelsPerInch](qint64 Hundredths) {
+        return static_cast<int>(std::llrint(static_cast<double>(Hundredths) * PixelsPerInch / 2540.0));
+    };
+    return QSize(Pixels(static_cast<qint64>(Header.Frame.right()) - Header.Frame.left()),
+                 Pixels(static_cast<qint64>(Header.Frame.bottom()) - Header.Frame.top()));
+}
+
+void TMetafile::LoadFromBytes(const QByteArray& Bytes, const QString& FileName)
+{
+    TEmfHeader H;
+    QList<quint32> Offsets;
+    if (static_cast<quint64>(Bytes.size()) > 0xFFFFFFFFull)
+        Invalid(FileName, QStringLiteral("picture larger than 4 GB"));
+    const QString Why = TEmfChecker::Check(Bytes.constData(), static_cast<quint32>(Bytes.size()), H, Offsets);
+    if (!Why.isEmpty())
+        Invalid(FileName, Why);
+    QByteArray Data = Bytes.left(H.Bytes);
+    FData = Data;
+    FOffsets = Offsets;
+    FHeader = H;
+    // The frame is in 0.01 mm; the size is measured on the 96 pixels-per-inch screen.
+    const double W = (H.Frame.right() - double(H.Frame.left())) * 96.0 / 2540.0;
+    const double Hh = (H.Frame.bottom() - double(H.Frame.top())) * 96.0 / 2540.0;
+    if (W > 0 && Hh > 0 && W < 1e7 && Hh < 1e7) {
+        FWidth = static_cast<int>(std::nearbyint(W));
+        FHeight = static_cast<int>(std::nearbyint(Hh));
+    } else {
+        const double Ppi = H.DeviceMillimeters.width() > 0 && H.DevicePixels.width() > 0
+                               ? H.DevicePixels.width() * 25.4 / H.DeviceMillimeters.width()
+                               : 96.0;
+        const double BW = (double(H.Bounds.right()) - H.Bounds.left() + 1) * 96.0 / Ppi;
+        const double BH = (double(H.Bounds.bottom()) - H.Bounds.top() + 1) * 96.0 / Ppi;
+        FWidth = BW > 0 && BW < 1e7 ? static_cast<int>(std::nearbyint(BW)) : 0;
+        FHeight = BH > 0 && BH < 1e7 ? static_cast<int>(std::nearbyint(BH)) : 0;
+    }
+}
+
+void TMetafile::LoadFromStream(QIODevice& Stream, const QString& FileName)
+{
+    const QString Name = DeviceName(Stream, FileName);
+    QByteArray Head = Stream.read(emf::MinHeaderSize);
+    if (Head.size() < static_cast<qsizetype>(emf::MinHeaderSize))
+        Invalid(Name, QStringLiteral("picture cut short in its header"));
+    const quint32 Type = qFromLittleEndian<quint32>(Head.constData());
+    const quint32 Bytes = qFromLittleEndian<quint32>(Head.constData() + 48);
+    if (Type != U_EMR_HEADER || qFromLittleEndian<quint32>(Head.constData() + 40) != emf::Signature)
+        Invalid(Name, QStringLiteral("no picture header"));
+    if (Bytes < emf::MinHeaderSize)
+        Invalid(Name, QStringLiteral("picture size %1 invalid").arg(Bytes));
+    // Never allocate more than the stream can still deliver: a random-access stream says how much is
+    // left, a sequential one is read in pieces until the size is reached or the data ends.
+    const quint64 Rest = Bytes - emf::MinHeaderSize;
+    if (!Stream.isSequential() && static_cast<quint64>(Stream.size() - Stream.pos()) < Rest)
+        Invalid(Name, QStringLiteral("picture of %1 bytes cut short at %2")
+                          .arg(Bytes)
+                          .arg(Stream.size() - Stream.pos() + emf::MinHeaderSize));
+    QByteArray All = Head;
+    while (static_cast<quint64>(All.size()) < Bytes) {
+        const qint64 Want = std::min<qint64>(Bytes - All.size(), 1 << 20);
+        const QByteArray Piece = Stream.read(Want);
+        if (Piece.isEmpty())
+            Invalid(Name, QStringLiteral("picture of %1 bytes cut short at %2").arg(Bytes).arg(All.size()));
+        All += Piece;
+    }
+    LoadFromBytes(All, Name);
+}
+
+void TMetafile::SaveToFile(const QString& FileName) const
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EPlatformError(FileName, QStringLiteral("Cannot create file: %1").arg(F.errorString()));
+    SaveToStream(F);
+}
+
+void TMetafile::LoadFromFile(const QString& FileName)
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+        throw EPlatformError(FileName, QStringLiteral("Cannot open file: %1").arg(F.errorString()));
+    LoadFromStream(F, FileName);
+}
+
+TEmfRecord TMetafile::Record(int Index) const
+{
+    TEmfRecord R;
+    if (Index < 0 || Index >= FOffsets.size())
+        return R;
+    const quint32 Off = FOffsets[Index];
+    const char* P = FData.constData() + Off;
+    R.Index = Index;
+    R.Type = qFromLittleEndian<quint32>(P);
+    R.Size = qFromLittleEndian<quint32>(P + 4);
+    R.Bytes = QByteArrayView(P, R.Size);
+    return R;
+}
+
+void TMetafile::EnumerateRecords(const std::function<bool(const TEmfRecord&)>& Visit) const
+{
+    for (int I = 0; I < FOffsets.size(); ++I)
+        if (!Visit(Record(I)))
+            break;
+}
+
+void TMetafile::Play(QPainter& Painter, const QRectF& Target) const
+{
+    if (FData.isEmpty() || FWidth <= 0 || FHeight <= 0 || Target.isEmpty())
+        return;
+    TEmfPlayer Player(Painter, *this, Target);
+    Player.Play();
+}
+
+QImage TMetafile::ToImage(double Scale) const
+{
+    const double W = std::ceil(FWidth * Scale), H = std::ceil(FHeight * Scale);
+    if (!(W >= 1 && H >= 1))
+        throw EPlatformError(QString(), QStringLiteral("picture has no size"));
+    if (W > 32767 || H > 32767 || W * H > double(1 << 28))
+        throw EPlatformError(QString(),
+                             QStringLiteral("picture too large to draw: %1 x %2 pixels").arg(W).arg(H));
+    QImage Img(static_cast<int>(W), static_cast<int>(H), QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    QPainter P(&Img);
+    Play(P, QRectF(0, 0, FWidth * Scale, FHeight * Scale));
+    return Img;
+}
+
+} // namespace folio
