@@ -97,12 +97,12 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(QJsonDocument(Row).toJson(QJsonDocument::Compact)), Expected);
     }
 
-    // Memory follows the input: 500 records that all name one 1 MB memo block are written as they are
-    // read, not gathered into a document of half a gigabyte first.
+    // Memory follows the input: 200 records that all name one 1 MB memo block are written as they are
+    // read, not gathered into a document of gigabytes first.
     void jsonOfManyLargeMemos()
     {
         QTemporaryDir Dir;
-        const int Records = 500;
+        const int Records = 200;
         QByteArray Table(32, '\0');
         Table[0] = char(0x83);
         qToLittleEndian<quint32>(Records, Table.data() + 4);
@@ -130,11 +130,11 @@ private Q_SLOTS:
         QVERIFY(P.waitForFinished(120000));
         QCOMPARE(P.exitStatus(), QProcess::NormalExit);
         QCOMPARE(P.exitCode(), 0);
-        // The largest resident size of the children waited for (kilobytes): the tool made before this
-        // held every record at once, several gigabytes.
+        // The largest resident size of the children waited for (kilobytes): a tool that holds every record
+        // at once needs about 2 GB here.
         rusage Usage{};
         QCOMPARE(::getrusage(RUSAGE_CHILDREN, &Usage), 0);
-        QVERIFY2(Usage.ru_maxrss < 1024L * 1024, qPrintable(QString::number(Usage.ru_maxrss)));
+        QVERIFY2(Usage.ru_maxrss < 768L * 1024, qPrintable(QStringLiteral("%1 KB").arg(Usage.ru_maxrss)));
     }
 
     void textWithCodePage()

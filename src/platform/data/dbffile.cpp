@@ -1,7 +1,6 @@
 #include "platform/data/dbffile.h"
 
 #include "platform/core/errors.h"
-
 #include "platform/core/fileaccess.h"
 
 #include <QDir>
@@ -647,10 +646,11 @@ QByteArray TDbfFile::ReadMemo(int Record, const TDbfColumn& C, bool& IsNull) con
                           .arg(FMemoName));
         return ReadBody(8, qint64(Len) - 8);
     }
-    // Read block by block up to the end mark.
+    // Read up to the end mark, a block first and then twice as much each time (short memos are the rule).
     QByteArray Text;
-    for (qint64 At = 0; At < Left;) {
-        const qint64 Step = qMin<qint64>(Left - At, qMax<qint64>(FMemoBlockSize, 4096));
+    qint64 Chunk = qMax<qint64>(FMemoBlockSize, 512);
+    for (qint64 At = 0; At < Left; Chunk = qMin<qint64>(Chunk * 2, 1024 * 1024)) {
+        const qint64 Step = qMin<qint64>(Left - At, Chunk);
         const qsizetype Old = Text.size();
         Text.resize(Old + qsizetype(Step));
         ReadExactly(*FMemo, What, qint64(Start) + At, Text.data() + Old, Step);
