@@ -142,9 +142,9 @@ void TQREvaluator::Compile(const QString& Expression)
     FParseDepth = 0;
     FScanned = 0;
     if (Expression.isEmpty())
-        ParseLevel1(u"' '");
+        ParseComparison(u"' '");
     else
-        ParseLevel1(Expression);
+        ParseComparison(Expression);
     FIsCompiled = true;
 }
 
@@ -268,9 +268,9 @@ bool TQREvaluator::EnterParse(qsizetype Cost)
     return false;
 }
 
-// Level 1: comparisons. Both sides are additive expressions, so a second comparison in the same
+// Comparisons. Both sides are additive expressions, so a second comparison in the same
 // parenthesis level ends up in a factor and becomes an error.
-void TQREvaluator::ParseLevel1(QStringView Text)
+void TQREvaluator::ParseComparison(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
     if (!EnterParse(Text.size()))
@@ -308,15 +308,15 @@ void TQREvaluator::ParseLevel1(QStringView Text)
             continue;
         }
         Append(std::make_unique<TQREvElementOperator>(Op));
-        ParseLevel2(Text.first(I));
-        ParseLevel2(Text.sliced(I + Length));
+        ParseSum(Text.first(I));
+        ParseSum(Text.sliced(I + Length));
         return;
     }
-    ParseLevel2(Text);
+    ParseSum(Text);
 }
 
-// Level 2: "+", "-" and OR; the leftmost splits, the right part stays at this level.
-void TQREvaluator::ParseLevel2(QStringView Text)
+// Sums: "+", "-" and OR; the leftmost splits, the right part stays at this level.
+void TQREvaluator::ParseSum(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
     if (!EnterParse(Text.size()))
@@ -330,29 +330,29 @@ void TQREvaluator::ParseLevel2(QStringView Text)
             continue;
         if (C == QLatin1Char('+')) {
             Append(std::make_unique<TQREvElementOperator>(ocAdd));
-            ParseLevel3(Text.first(I));
-            ParseLevel2(Text.sliced(I + 1));
+            ParseProduct(Text.first(I));
+            ParseSum(Text.sliced(I + 1));
             return;
         }
         if (C == QLatin1Char('-')) {
             Append(std::make_unique<TQREvElementOperator>(ocSubtract));
-            ParseLevel3(Text.first(I));
+            ParseProduct(Text.first(I));
             const QString Right = SwapSigns(Text.sliced(I + 1), QLatin1Char('+'), QLatin1Char('-'));
-            ParseLevel2(Right);
+            ParseSum(Right);
             return;
         }
         if (IsBlank(C) && WordAt(Text, I + 1, "or ")) {
             Append(std::make_unique<TQREvElementOperator>(ocOr));
-            ParseLevel3(Text.first(I + 1));
-            ParseLevel2(Text.sliced(I + 3));
+            ParseProduct(Text.first(I + 1));
+            ParseSum(Text.sliced(I + 3));
             return;
         }
     }
-    ParseLevel3(Text);
+    ParseProduct(Text);
 }
 
-// Level 3: "*", "/" and AND; the leftmost splits, the left part is a factor.
-void TQREvaluator::ParseLevel3(QStringView Text)
+// Products: "*", "/" and AND; the leftmost splits, the left part is a factor.
+void TQREvaluator::ParseProduct(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
     if (!EnterParse(Text.size()))
@@ -367,20 +367,20 @@ void TQREvaluator::ParseLevel3(QStringView Text)
         if (C == QLatin1Char('*')) {
             Append(std::make_unique<TQREvElementOperator>(ocMultiply));
             ParseFactor(Text.first(I));
-            ParseLevel3(Text.sliced(I + 1));
+            ParseProduct(Text.sliced(I + 1));
             return;
         }
         if (C == QLatin1Char('/')) {
             Append(std::make_unique<TQREvElementOperator>(ocDivide));
             ParseFactor(Text.first(I));
             const QString Right = SwapSigns(Text.sliced(I + 1), QLatin1Char('*'), QLatin1Char('/'));
-            ParseLevel3(Right);
+            ParseProduct(Right);
             return;
         }
         if (IsBlank(C) && WordAt(Text, I + 1, "and ")) {
             Append(std::make_unique<TQREvElementOperator>(ocAnd));
             ParseFactor(Text.first(I + 1));
-            ParseLevel3(Text.sliced(I + 4));
+            ParseProduct(Text.sliced(I + 4));
             return;
         }
     }
@@ -399,7 +399,7 @@ void TQREvaluator::ParseFactor(QStringView Raw)
     }
     if (WordAt(Text, 0, "not")) {
         Append(std::make_unique<TQREvElementNot>());
-        ParseLevel2(Text.sliced(3));
+        ParseSum(Text.sliced(3));
         return;
     }
     const QChar First = Text.front();
@@ -414,7 +414,7 @@ void TQREvaluator::ParseFactor(QStringView Raw)
         return;
     case '(':
         if (N >= 2 && Last == QLatin1Char(')'))
-            ParseLevel1(Text.sliced(1, N - 2));
+            ParseComparison(Text.sliced(1, N - 2));
         else
             AppendError(QRMessage(QRText::Missing, QStringLiteral(")")));
         return;
@@ -425,7 +425,7 @@ void TQREvaluator::ParseFactor(QStringView Raw)
         // Unary minus is subtraction from 0.
         QString Negated = QStringLiteral("0-");
         Negated += Text.sliced(1);
-        ParseLevel2(Negated);
+        ParseSum(Negated);
         return;
     }
     case '[':
@@ -526,7 +526,7 @@ void TQREvaluator::ParseArguments(QStringView Text)
             else if (C == QLatin1Char(')'))
                 --Depth;
             else if (C == QLatin1Char(',') && Depth == 0) {
-                ParseLevel1(Text.sliced(Start, I - Start));
+                ParseComparison(Text.sliced(Start, I - Start));
                 Start = I + 1;
             }
         }
@@ -537,7 +537,7 @@ void TQREvaluator::ParseArguments(QStringView Text)
     for (QChar C : Last)
         Blank = Blank && IsBlank(C);
     if (!Blank)
-        ParseLevel1(Last);
+        ParseComparison(Last);
 }
 
 void TQREvaluator::ResolveIdentifier(const QString& Name)
