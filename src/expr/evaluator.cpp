@@ -2,8 +2,8 @@
 
 #include "expr/environment.h"
 #include "expr/library.h"
-#include "platform/data/dataset.h"
 #include "platform/core/errors.h"
+#include "platform/data/dataset.h"
 
 #include <QLocale>
 #include <cmath>
@@ -26,7 +26,7 @@ struct TDepthScope
     ~TDepthScope() { --Depth; }
 };
 
-// Quote, bracket and parenthesis tracking shared by the operator levels and sign swapping.
+// Quote, bracket and parenthesis tracking shared by the operator levels and operator swapping.
 struct TScanState
 {
     bool InQuotes = false;
@@ -64,28 +64,15 @@ struct TScanState
     bool Free() const { return !InQuotes && !InBrackets && Depth == 0; }
 };
 
-// Keeps left-to-right evaluation although the leftmost operator splits: the right part of "-" has its
-// "+" and "-" exchanged (and of "/" its "*" and "/"), at depth 0 outside quotes and brackets.
-QString SwapSigns(QStringView Text, QChar A, QChar B)
-{
-    QString R = Text.toString();
-    TScanState S;
-    for (qsizetype I = 0; I < R.size(); ++I) {
-        const QChar C = R.at(I);
-        S.Step(C);
-        if (!S.Free())
-            continue;
-        if (C == A)
-            R[I] = B;
-        else if (C == B)
-            R[I] = A;
-    }
-    return R;
-}
-
 bool IsBlank(QChar C)
 {
     return C == QLatin1Char(' ');
+}
+
+bool IsAsciiLetter(QChar C)
+{
+    const char16_t U = C.unicode();
+    return (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z');
 }
 
 // True when Text[At..] starts with Word (ASCII letters in any case).
@@ -101,6 +88,64 @@ bool WordAt(QStringView Text, qsizetype At, const char* Word)
             return false;
     }
     return true;
+}
+
+// Whether the "+" or "-" at At is the sign of the operand after it rather than an operator: nothing but
+// blanks before it, or an operator, an opening parenthesis or an argument comma (then blanks) before it.
+// The texts handed to the sum level always start where an operand starts, so the start of the text counts
+// as such a place.
+bool IsSignAt(QStringView Text, qsizetype At)
+{
+    qsizetype J = At - 1;
+    while (J >= 0 && IsBlank(Text.at(J)))
+        --J;
+    if (J < 0)
+        return true;
+    switch (Text.at(J).unicode()) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '<':
+    case '>':
+    case '=':
+    case '(':
+    case ',':
+        return true;
+    default:
+        break;
+    }
+    // The word operators, which stand apart from their operands by blanks.
+    if (J + 1 == At || !IsAsciiLetter(Text.at(J)))
+        return false;
+    qsizetype K = J;
+    while (K > 0 && IsAsciiLetter(Text.at(K - 1)))
+        --K;
+    if (K > 0 && !IsBlank(Text.at(K - 1)) && Text.at(K - 1) != QLatin1Char('('))
+        return false;
+    const qsizetype Length = J - K + 1;
+    return (Length == 2 && WordAt(Text, K, "or")) || (Length == 3 && WordAt(Text, K, "and")) ||
+           (Length == 3 && WordAt(Text, K, "not"));
+}
+
+// Keeps left-to-right evaluation although the leftmost operator splits: the right part of "-" has its
+// "+" and "-" operators exchanged (and of "/" its "*" and "/"), at depth 0 outside quotes and brackets.
+// Signs are not operators and stay as written.
+QString SwapOperators(QStringView Text, QChar A, QChar B)
+{
+    const bool Additive = A == QLatin1Char('+') || A == QLatin1Char('-');
+    QString R = Text.toString();
+    TScanState S;
+    for (qsizetype I = 0; I < R.size(); ++I) {
+        const QChar C = R.at(I);
+        S.Step(C);
+        if (!S.Free() || (C != A && C != B))
+            continue;
+        if (Additive && IsSignAt(R, I))
+            continue;
+        R[I] = C == A ? B : A;
+    }
+    return R;
 }
 
 QStringView TrimBlanks(QStringView Text)
@@ -328,6 +373,8 @@ void TQREvaluator::ParseSum(QStringView Text)
         S.Step(C);
         if (I == 0 || !S.Free())
             continue;
+        if ((C == QLatin1Char('+') || C == QLatin1Char('-')) && IsSignAt(Text, I))
+            continue;
         if (C == QLatin1Char('+')) {
             Append(std::make_unique<TQREvElementOperator>(ocAdd));
             ParseProduct(Text.first(I));
@@ -337,7 +384,7 @@ void TQREvaluator::ParseSum(QStringView Text)
         if (C == QLatin1Char('-')) {
             Append(std::make_unique<TQREvElementOperator>(ocSubtract));
             ParseProduct(Text.first(I));
-            const QString Right = SwapSigns(Text.sliced(I + 1), QLatin1Char('+'), QLatin1Char('-'));
+            const QString Right = SwapOperators(Text.sliced(I + 1), QLatin1Char('+'), QLatin1Char('-'));
             ParseSum(Right);
             return;
         }
@@ -373,7 +420,7 @@ void TQREvaluator::ParseProduct(QStringView Text)
         if (C == QLatin1Char('/')) {
             Append(std::make_unique<TQREvElementOperator>(ocDivide));
             ParseFactor(Text.first(I));
-            const QString Right = SwapSigns(Text.sliced(I + 1), QLatin1Char('*'), QLatin1Char('/'));
+            const QString Right = SwapOperators(Text.sliced(I + 1), QLatin1Char('*'), QLatin1Char('/'));
             ParseProduct(Right);
             return;
         }

@@ -35,6 +35,18 @@ private Q_SLOTS:
         QTest::newRow("error") << QStringList{"eval", "8 / 0"} << "ERROR Cannot divide by 0\n" << 1;
         QTest::newRow("unicode") << QStringList{"eval", "UPPER('grüße')"}
                                  << QString::fromUtf8("STRING GRÜSSE\n") << 0;
+        QTest::newRow("end of options") << QStringList{"eval", "--", "-1 + 3"} << "INTEGER 2\n" << 0;
+        QTest::newRow("options before the end")
+            << QStringList{"eval", "--locale", "de_DE", "--", "-7 / 2"} << "FLOAT -3,5\n"
+            << 0;
+        QTest::newRow("option after the end is the expression")
+            << QStringList{"eval", "--", "--locale"} << "ERROR Unknown function : LOCALE\n"
+            << 1;
+        QTest::newRow("two expressions after the end") << QStringList{"eval", "--", "1", "2"} << "" << 2;
+        QTest::newRow("sign after operator") << QStringList{"eval", "2 * -3"} << "INTEGER -6\n" << 0;
+        QTest::newRow("float overflow")
+            << QStringList{"eval", "1E308 * 10"} << "ERROR Floating point overflow\n"
+            << 1;
         QTest::newRow("no expression") << QStringList{"eval"} << "" << 2;
         QTest::newRow("unknown locale") << QStringList{"eval", "--locale", "xx_NOPE", "1"} << "" << 2;
     }

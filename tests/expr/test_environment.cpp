@@ -1,10 +1,10 @@
 // Environments: entries by name, the run's constants, activation, the global environment, recursion and
 // the stored form.
-#include "expr/qrerror.h"
 #include "expr/environment.h"
 #include "expr/evaluator.h"
+#include "expr/qrerror.h"
 #include "platform/core/errors.h"
-#include "platform/text/format.h"
+#include "platform/text/formatsettings.h"
 #include "support_dataset.h"
 
 #include <QCoreApplication>
