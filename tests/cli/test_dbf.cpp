@@ -1,27 +1,12 @@
 // folio dbf: the header and records of a table as text and as JSON, and its errors.
+#include "support_cli.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
-
-struct TRun
-{
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun Folio(const QStringList& Args)
-{
-    QProcess P;
-    P.start(QStringLiteral(FOLIO_CLI), QStringList{QStringLiteral("dbf")} + Args);
-    P.waitForFinished(60000);
-    return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()),
-            QString::fromUtf8(P.readAllStandardError())};
-}
 
 QString Fixture(const char* Name)
 {
@@ -36,8 +21,8 @@ class TestCliDbf : public QObject
 private Q_SLOTS:
     void json()
     {
-        const TRun R = Folio({Fixture("db3types.dbf"), QStringLiteral("--json")});
-        QCOMPARE(R.Code, 0);
+        FOLIO_RUN(R, {QStringLiteral("dbf"), Fixture("db3types.dbf"), QStringLiteral("--json")});
+        QCOMPARE(R.ExitCode, 0);
         QJsonParseError E;
         const QJsonObject Root = QJsonDocument::fromJson(R.Out.toUtf8(), &E).object();
         QCOMPARE(E.error, QJsonParseError::NoError);
@@ -62,16 +47,17 @@ private Q_SLOTS:
 
     void textWithCodePage()
     {
-        TRun R = Folio({Fixture("cp936.dbf")});
-        QCOMPARE(R.Code, 0);
+        FOLIO_RUN(R, {QStringLiteral("dbf"), Fixture("cp936.dbf")});
+        QCOMPARE(R.ExitCode, 0);
         QVERIFY2(R.Out.contains(QLatin1String("Code page:   936")), qPrintable(R.Out));
         QVERIFY(R.Out.contains(QLatin1String("TEXT        C(30)     TStringField")));
         QVERIFY(R.Out.contains(QStringLiteral("\n提取现金备用\n")));
         // Overridden code page, and a limit of one record.
-        R = Folio({Fixture("cp936.dbf"), QStringLiteral("--codepage"), QStringLiteral("1252"),
-                   QStringLiteral("--limit"), QStringLiteral("1"), QStringLiteral("--json")});
-        QCOMPARE(R.Code, 0);
-        const QJsonObject Root = QJsonDocument::fromJson(R.Out.toUtf8()).object();
+        FOLIO_RUN(R2, {QStringLiteral("dbf"), Fixture("cp936.dbf"), QStringLiteral("--codepage"),
+                       QStringLiteral("1252"), QStringLiteral("--limit"), QStringLiteral("1"),
+                       QStringLiteral("--json")});
+        QCOMPARE(R2.ExitCode, 0);
+        const QJsonObject Root = QJsonDocument::fromJson(R2.Out.toUtf8()).object();
         QCOMPARE(Root.value(QStringLiteral("codepage")).toInt(), 1252);
         const QJsonArray Records = Root.value(QStringLiteral("records")).toArray();
         QCOMPARE(Records.size(), 1);
@@ -102,8 +88,8 @@ private Q_SLOTS:
         QFETCH(QStringList, Args);
         QFETCH(int, Code);
         QFETCH(QString, Message);
-        const TRun R = Folio(Args);
-        QCOMPARE(R.Code, Code);
+        FOLIO_RUN(R, QStringList{QStringLiteral("dbf")} + Args);
+        QCOMPARE(R.ExitCode, Code);
         QVERIFY2(R.Err.contains(Message), qPrintable(R.Err));
     }
 };

@@ -1,5 +1,6 @@
 // folio definition check / print, run as a program.
-#include <QProcess>
+#include "support_cli.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,37 +19,22 @@ class TestDefinitionCommand : public QObject
         return F.fileName();
     }
 
-    struct TRun
-    {
-        int Exit;
-        QString Out, Err;
-    };
-    static TRun Run(const QStringList& Args)
-    {
-        QProcess P;
-        P.start(QStringLiteral(FOLIO_CLI), Args);
-        if (!P.waitForFinished(60000))
-            qFatal("folio did not finish");
-        return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()),
-                QString::fromUtf8(P.readAllStandardError())};
-    }
-
     static const QByteArray Form;
 
 private Q_SLOTS:
     void checkPrintsTheTree()
     {
-        const TRun R = Run(
-            {QStringLiteral("definition"), QStringLiteral("check"), Write(QStringLiteral("ok.qrd"), Form)});
-        QCOMPARE(R.Exit, 0);
+        FOLIO_RUN(R, {QStringLiteral("definition"), QStringLiteral("check"),
+                      Write(QStringLiteral("ok.qrd"), Form)});
+        QCOMPARE(R.ExitCode, 0);
         QCOMPARE(R.Out, QStringLiteral("Form2: TForm2\n"));
     }
 
     void printWritesTheSameText()
     {
-        const TRun R = Run(
-            {QStringLiteral("definition"), QStringLiteral("print"), Write(QStringLiteral("ok.qrd"), Form)});
-        QCOMPARE(R.Exit, 0);
+        FOLIO_RUN(R, {QStringLiteral("definition"), QStringLiteral("print"),
+                      Write(QStringLiteral("ok.qrd"), Form)});
+        QCOMPARE(R.ExitCode, 0);
         QCOMPARE(R.Out.toUtf8(), Form);
     }
 
@@ -72,8 +58,8 @@ private Q_SLOTS:
         QFETCH(QStringList, Args);
         QFETCH(int, Exit);
         QFETCH(QString, Error);
-        const TRun R = Run(Args);
-        QCOMPARE(R.Exit, Exit);
+        FOLIO_RUN(R, Args);
+        QCOMPARE(R.ExitCode, Exit);
         QVERIFY(R.Out.isEmpty());
         QCOMPARE(R.Err, Error);
     }

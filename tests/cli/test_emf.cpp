@@ -1,32 +1,13 @@
 // folio emf dump / render, run as a program.
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafilecanvas.h"
+#include "support_cli.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace folio;
-
-namespace {
-
-struct TRun
-{
-    int Code = -1;
-    QString Out, Err;
-};
-
-TRun Folio(const QStringList& Args)
-{
-    QProcess P;
-    P.start(QStringLiteral(FOLIO_CLI), Args);
-    P.waitForFinished(60000);
-    return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
-            QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
-}
-
-} // namespace
 
 class TEmfCommandTest : public QObject
 {
@@ -61,8 +42,8 @@ void TEmfCommandTest::initTestCase()
 
 void TEmfCommandTest::dumpListsRecordsWithTexts()
 {
-    const TRun R = Folio({QStringLiteral("emf"), QStringLiteral("dump"), FPage});
-    QCOMPARE(R.Code, 0);
+    FOLIO_RUN(R, {QStringLiteral("emf"), QStringLiteral("dump"), FPage});
+    QCOMPARE(R.ExitCode, 0);
     const QStringList Lines = R.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(Lines.first(), QStringLiteral("0 EMR_HEADER 108"));
     QVERIFY(Lines.last().endsWith(QStringLiteral(" EMR_EOF 20")));
@@ -75,16 +56,16 @@ void TEmfCommandTest::dumpListsRecordsWithTexts()
 void TEmfCommandTest::renderWritesAScaledImage()
 {
     const QString Png = FDir.filePath(QStringLiteral("page.png"));
-    TRun R = Folio({QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
-                    QStringLiteral("--scale"), QStringLiteral("2")});
-    QCOMPARE(R.Code, 0);
+    FOLIO_RUN(R, {QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
+                  QStringLiteral("--scale"), QStringLiteral("2")});
+    QCOMPARE(R.ExitCode, 0);
     const QImage Img(Png);
     QCOMPARE(Img.size(), QSize(400, 200));
     QCOMPARE(QColor(Img.pixel(10, 100)), QColor(Qt::black)); // the rectangle's left edge, doubled
-    R = Folio({QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
-               QStringLiteral("--scale"), QStringLiteral("zero")});
-    QCOMPARE(R.Code, 2);
-    QVERIFY(R.Err.contains(QStringLiteral("--scale")));
+    FOLIO_RUN(Zero, {QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
+                     QStringLiteral("--scale"), QStringLiteral("zero")});
+    QCOMPARE(Zero.ExitCode, 2);
+    QVERIFY(Zero.Err.contains(QStringLiteral("--scale")));
 }
 
 void TEmfCommandTest::brokenPictureFailsBothCommands_data()
@@ -112,8 +93,8 @@ void TEmfCommandTest::brokenPictureFailsBothCommands()
                                          {QStringLiteral("emf"), QStringLiteral("render"), Bad,
                                           QStringLiteral("-o"), FDir.filePath(QStringLiteral("bad.png"))}};
     for (const QStringList& Args : Commands) {
-        const TRun R = Folio(Args);
-        QVERIFY2(R.Code != 0, qPrintable(Args.join(' ')));
+        FOLIO_RUN(R, Args);
+        QVERIFY2(R.ExitCode != 0, qPrintable(Args.join(' ')));
         QVERIFY2(R.Err.contains(QStringLiteral("Metafile is not valid")), qPrintable(R.Err));
         QVERIFY(R.Err.contains(Bad));
         QVERIFY(R.Out.isEmpty());

@@ -1,23 +1,11 @@
 // folio eval and folio functions, run as a program.
-#include <QProcess>
+#include "support_cli.h"
+
 #include <QtTest>
 
 class TestEval : public QObject
 {
     Q_OBJECT
-
-private:
-    static int Run(const QStringList& Args, QString* Out, QString* Err = nullptr)
-    {
-        QProcess P;
-        P.start(QStringLiteral(FOLIO_CLI), Args);
-        if (!P.waitForFinished(60000))
-            return -1;
-        *Out = QString::fromUtf8(P.readAllStandardOutput());
-        if (Err)
-            *Err = QString::fromUtf8(P.readAllStandardError());
-        return P.exitCode();
-    }
 
 private Q_SLOTS:
     void eval_data()
@@ -55,17 +43,18 @@ private Q_SLOTS:
         QFETCH(QStringList, Args);
         QFETCH(QString, Output);
         QFETCH(int, ExitCode);
-        QString Out, Err;
-        QCOMPARE(Run(Args, &Out, &Err), ExitCode);
-        QCOMPARE(Out, Output);
+        FOLIO_RUN(R, Args);
+        QCOMPARE(R.ExitCode, ExitCode);
+        QCOMPARE(R.Out, Output);
         if (ExitCode == 2)
-            QVERIFY(!Err.isEmpty());
+            QVERIFY(!R.Err.isEmpty());
     }
 
     void functions()
     {
-        QString Out;
-        QCOMPARE(Run({QStringLiteral("functions")}, &Out), 0);
+        FOLIO_RUN(R, {QStringLiteral("functions")});
+        QCOMPARE(R.ExitCode, 0);
+        const QString& Out = R.Out;
         const QStringList Lines = Out.split(QLatin1Char('\n'));
         for (const char* Category :
              {"Date & time", "Math & trig", "Statistical", "Logical", "Information", "Other"})
