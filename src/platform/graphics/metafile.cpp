@@ -1,8 +1,8 @@
 #include "platform/graphics/metafile.h"
 
+#include "platform/core/errors.h"
 #include "platform/graphics/emfchecker.h"
 #include "platform/graphics/emfplayer.h"
-#include "platform/core/errors.h"
 
 #include <QFile>
 #include <QFileDevice>
