@@ -1,13 +1,44 @@
 // folio emf dump / render, run as a program.
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafilecanvas.h"
-#include "support_cli.h"
 
+#include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace folio;
+
+namespace {
+
+struct TRun
+{
+    int Code = -1;
+    QString Out, Err;
+};
+
+// FileSizeLimit > 0 runs the tool with that many bytes as its largest file, so that a write fails half-way.
+TRun Folio(const QStringList& Args, rlim_t FileSizeLimit = 0)
+{
+    QProcess P;
+    if (FileSizeLimit > 0)
+        P.setChildProcessModifier([FileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit L{FileSizeLimit, FileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &L);
+        });
+    P.start(QStringLiteral(FOLIO_CLI), Args);
+    if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit)
+        QTest::qFail("folio did not finish normally", __FILE__, __LINE__);
+    return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
+            QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
+}
+
+} // namespace
 
 class TEmfCommandTest : public QObject
 {
@@ -18,6 +49,9 @@ private Q_SLOTS:
     void renderWritesAScaledImage();
     void brokenPictureFailsBothCommands_data();
     void brokenPictureFailsBothCommands();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void failedWriteLeavesTheOldImage();
 
 private:
     QTemporaryDir FDir;
@@ -42,8 +76,8 @@ void TEmfCommandTest::initTestCase()
 
 void TEmfCommandTest::dumpListsRecordsWithTexts()
 {
-    FOLIO_RUN(R, {QStringLiteral("emf"), QStringLiteral("dump"), FPage});
-    QCOMPARE(R.ExitCode, 0);
+    const TRun R = Folio({QStringLiteral("emf"), QStringLiteral("dump"), FPage});
+    QCOMPARE(R.Code, 0);
     const QStringList Lines = R.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(Lines.first(), QStringLiteral("0 EMR_HEADER 108"));
     QVERIFY(Lines.last().endsWith(QStringLiteral(" EMR_EOF 20")));
@@ -56,16 +90,16 @@ void TEmfCommandTest::dumpListsRecordsWithTexts()
 void TEmfCommandTest::renderWritesAScaledImage()
 {
     const QString Png = FDir.filePath(QStringLiteral("page.png"));
-    FOLIO_RUN(R, {QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
-                  QStringLiteral("--scale"), QStringLiteral("2")});
-    QCOMPARE(R.ExitCode, 0);
+    TRun R = Folio({QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
+                    QStringLiteral("--scale"), QStringLiteral("2")});
+    QCOMPARE(R.Code, 0);
     const QImage Img(Png);
     QCOMPARE(Img.size(), QSize(400, 200));
     QCOMPARE(QColor(Img.pixel(10, 100)), QColor(Qt::black)); // the rectangle's left edge, doubled
-    FOLIO_RUN(Zero, {QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
-                     QStringLiteral("--scale"), QStringLiteral("zero")});
-    QCOMPARE(Zero.ExitCode, 2);
-    QVERIFY(Zero.Err.contains(QStringLiteral("--scale")));
+    R = Folio({QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
+               QStringLiteral("--scale"), QStringLiteral("zero")});
+    QCOMPARE(R.Code, 2);
+    QVERIFY(R.Err.contains(QStringLiteral("--scale")));
 }
 
 void TEmfCommandTest::brokenPictureFailsBothCommands_data()
@@ -93,13 +127,64 @@ void TEmfCommandTest::brokenPictureFailsBothCommands()
                                          {QStringLiteral("emf"), QStringLiteral("render"), Bad,
                                           QStringLiteral("-o"), FDir.filePath(QStringLiteral("bad.png"))}};
     for (const QStringList& Args : Commands) {
-        FOLIO_RUN(R, Args);
-        QVERIFY2(R.ExitCode != 0, qPrintable(Args.join(' ')));
+        const TRun R = Folio(Args);
+        QVERIFY2(R.Code != 0, qPrintable(Args.join(' ')));
         QVERIFY2(R.Err.contains(QStringLiteral("Metafile is not valid")), qPrintable(R.Err));
         QVERIFY(R.Err.contains(Bad));
         QVERIFY(R.Out.isEmpty());
     }
     QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("bad.png"))));
+}
+
+void TEmfCommandTest::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("Path");
+    const QString Fifo = FDir.filePath(QStringLiteral("fifo.emf"));
+    QVERIFY(mkfifo(QFile::encodeName(Fifo).constData(), 0600) == 0);
+    QTest::newRow("directory") << FDir.path();
+    QTest::newRow("FIFO without a writer") << Fifo; // would block for ever if opened
+    QTest::newRow("device") << QStringLiteral("/dev/zero");
+}
+
+void TEmfCommandTest::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, Path);
+    const QString Png = FDir.filePath(QStringLiteral("special.png"));
+    for (const QStringList& Args :
+         {QStringList{QStringLiteral("emf"), QStringLiteral("dump"), Path},
+          QStringList{QStringLiteral("emf"), QStringLiteral("render"), Path, QStringLiteral("-o"), Png}}) {
+        const TRun R = Folio(Args);
+        QVERIFY2(R.Code > 0, qPrintable(Args.join(' ')));
+        QVERIFY2(R.Err.contains(Path) && R.Err.contains(QStringLiteral("is not a regular file")),
+                 qPrintable(R.Err));
+    }
+    QVERIFY(!QFile::exists(Png));
+}
+
+void TEmfCommandTest::failedWriteLeavesTheOldImage()
+{
+    const QString Png = FDir.filePath(QStringLiteral("kept.png"));
+    QFile Old(Png);
+    QVERIFY(Old.open(QIODevice::WriteOnly));
+    Old.write("old image");
+    Old.close();
+    const QStringList Before = QDir(FDir.path()).entryList(QDir::Files);
+    // The image at scale 4 is far larger than 600 bytes: the write stops half-way with EFBIG.
+    const TRun R = Folio({QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
+                          QStringLiteral("--scale"), QStringLiteral("4")},
+                         600);
+    QVERIFY2(R.Code > 0, qPrintable(R.Err));
+    QVERIFY2(R.Err.contains(Png) && R.Err.contains(QStringLiteral("File too large")), qPrintable(R.Err));
+    QVERIFY(Old.open(QIODevice::ReadOnly));
+    QCOMPARE(Old.readAll(), QByteArray("old image"));
+    QCOMPARE(QDir(FDir.path()).entryList(QDir::Files), Before); // no temporary file left behind
+
+    const QString Missing = FDir.filePath(QStringLiteral("no/such/folder/page.png"));
+    const TRun M =
+        Folio({QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Missing});
+    QVERIFY(M.Code > 0);
+    QVERIFY2(M.Err.contains(Missing) && M.Err.contains(QStringLiteral("No such file or directory")),
+             qPrintable(M.Err));
 }
 
 QTEST_MAIN(TEmfCommandTest)
