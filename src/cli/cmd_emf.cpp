@@ -1,9 +1,11 @@
 // folio emf dump / render: lists the records of a metafile picture or plays it onto an image.
 #include "cli/command.h"
-#include "platform/graphics/emfdump.h"
 #include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
+#include "platform/graphics/emfdump.h"
 #include "platform/graphics/metafile.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 
@@ -58,11 +60,18 @@ int Render(const QStringList& Args)
     } catch (const EPlatformError& E) {
         throw EPlatformError(Input, E.Reason());
     }
-    QImageWriter W(Output, "png");
-    if (!W.write(Img)) {
-        Err(QStringLiteral("folio: %1: %2\n").arg(Output, W.errorString()));
-        return 1;
+    // Encoded in memory first, then written whole: a failed write leaves no partial image behind.
+    QByteArray Png;
+    {
+        QBuffer Buffer(&Png);
+        Buffer.open(QIODevice::WriteOnly);
+        QImageWriter W(&Buffer, "png");
+        if (!W.write(Img))
+            throw EPlatformError(Output, W.errorString());
     }
+    TOutputFile File(Output);
+    File.Write(Png);
+    File.Commit();
     return 0;
 }
 

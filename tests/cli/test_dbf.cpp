@@ -1,4 +1,6 @@
 // folio dbf: the header and records of a table as text and as JSON, and its errors.
+#include "support_cli.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,11 +22,10 @@ struct TRun
 
 TRun Folio(const QStringList& Args)
 {
-    QProcess P;
-    P.start(QStringLiteral(FOLIO_CLI), QStringList{QStringLiteral("dbf")} + Args);
-    P.waitForFinished(60000);
-    return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()),
-            QString::fromUtf8(P.readAllStandardError())};
+    const test::TCliRun R = test::RunFolioProcess(QStringList{QStringLiteral("dbf")} + Args);
+    if (!R.Finished)
+        QTest::qFail("folio did not finish normally", __FILE__, __LINE__);
+    return {R.ExitCode, R.Out, R.Err};
 }
 
 QString Fixture(const char* Name)

@@ -1,4 +1,6 @@
 // folio definition check / print, run as a program.
+#include "support_cli.h"
+
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -29,12 +31,10 @@ class TestDefinitionCommand : public QObject
     };
     static TRun Run(const QStringList& Args)
     {
-        QProcess P;
-        P.start(QStringLiteral(FOLIO_CLI), Args);
-        if (!P.waitForFinished(60000))
-            qFatal("folio did not finish");
-        return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()),
-                QString::fromUtf8(P.readAllStandardError())};
+        const test::TCliRun R = test::RunFolioProcess(Args);
+        if (!R.Finished)
+            QTest::qFail("folio did not finish normally", __FILE__, __LINE__);
+        return {R.ExitCode, R.Out, R.Err};
     }
 
     static const QByteArray Form;

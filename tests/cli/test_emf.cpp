@@ -2,10 +2,14 @@
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafilecanvas.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace folio;
 
@@ -17,11 +21,19 @@ struct TRun
     QString Out, Err;
 };
 
-TRun Folio(const QStringList& Args)
+// FileSizeLimit > 0 runs the tool with that many bytes as its largest file, so that a write fails half-way.
+TRun Folio(const QStringList& Args, rlim_t FileSizeLimit = 0)
 {
     QProcess P;
+    if (FileSizeLimit > 0)
+        P.setChildProcessModifier([FileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit L{FileSizeLimit, FileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &L);
+        });
     P.start(QStringLiteral(FOLIO_CLI), Args);
-    P.waitForFinished(60000);
+    if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit)
+        QTest::qFail("folio did not finish normally", __FILE__, __LINE__);
     return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
             QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
 }
@@ -37,6 +49,9 @@ private Q_SLOTS:
     void renderWritesAScaledImage();
     void brokenPictureFailsBothCommands_data();
     void brokenPictureFailsBothCommands();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void failedWriteLeavesTheOldImage();
 
 private:
     QTemporaryDir FDir;
@@ -119,6 +134,57 @@ void TEmfCommandTest::brokenPictureFailsBothCommands()
         QVERIFY(R.Out.isEmpty());
     }
     QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("bad.png"))));
+}
+
+void TEmfCommandTest::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("Path");
+    const QString Fifo = FDir.filePath(QStringLiteral("fifo.emf"));
+    QVERIFY(mkfifo(QFile::encodeName(Fifo).constData(), 0600) == 0);
+    QTest::newRow("directory") << FDir.path();
+    QTest::newRow("FIFO without a writer") << Fifo; // would block for ever if opened
+    QTest::newRow("device") << QStringLiteral("/dev/zero");
+}
+
+void TEmfCommandTest::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, Path);
+    const QString Png = FDir.filePath(QStringLiteral("special.png"));
+    for (const QStringList& Args :
+         {QStringList{QStringLiteral("emf"), QStringLiteral("dump"), Path},
+          QStringList{QStringLiteral("emf"), QStringLiteral("render"), Path, QStringLiteral("-o"), Png}}) {
+        const TRun R = Folio(Args);
+        QVERIFY2(R.Code > 0, qPrintable(Args.join(' ')));
+        QVERIFY2(R.Err.contains(Path) && R.Err.contains(QStringLiteral("is not a regular file")),
+                 qPrintable(R.Err));
+    }
+    QVERIFY(!QFile::exists(Png));
+}
+
+void TEmfCommandTest::failedWriteLeavesTheOldImage()
+{
+    const QString Png = FDir.filePath(QStringLiteral("kept.png"));
+    QFile Old(Png);
+    QVERIFY(Old.open(QIODevice::WriteOnly));
+    Old.write("old image");
+    Old.close();
+    const QStringList Before = QDir(FDir.path()).entryList(QDir::Files);
+    // The image at scale 4 is far larger than 600 bytes: the write stops half-way with EFBIG.
+    const TRun R = Folio({QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Png,
+                          QStringLiteral("--scale"), QStringLiteral("4")},
+                         600);
+    QVERIFY2(R.Code > 0, qPrintable(R.Err));
+    QVERIFY2(R.Err.contains(Png) && R.Err.contains(QStringLiteral("File too large")), qPrintable(R.Err));
+    QVERIFY(Old.open(QIODevice::ReadOnly));
+    QCOMPARE(Old.readAll(), QByteArray("old image"));
+    QCOMPARE(QDir(FDir.path()).entryList(QDir::Files), Before); // no temporary file left behind
+
+    const QString Missing = FDir.filePath(QStringLiteral("no/such/folder/page.png"));
+    const TRun M =
+        Folio({QStringLiteral("emf"), QStringLiteral("render"), FPage, QStringLiteral("-o"), Missing});
+    QVERIFY(M.Code > 0);
+    QVERIFY2(M.Err.contains(Missing) && M.Err.contains(QStringLiteral("No such file or directory")),
+             qPrintable(M.Err));
 }
 
 QTEST_MAIN(TEmfCommandTest)

@@ -4,7 +4,7 @@
 #include "expr/evaluator.h"
 #include "expr/qrerror.h"
 #include "platform/core/errors.h"
-#include "platform/text/format.h"
+#include "platform/text/formatsettings.h"
 #include "support_dataset.h"
 
 #include <QCoreApplication>

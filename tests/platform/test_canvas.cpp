@@ -124,7 +124,7 @@ void TCanvasTest::windowsFacesResolveToMetricCompatibleFaces()
 {
     QFETCH(QString, Face);
     QFETCH(QString, Family);
-    const QFont F = MakeQFont(Face, -13, false, false, false, false);
+    const QFont F = MakeQFont(Face, -13, {});
     QCOMPARE(RunFamilies(F, QStringLiteral("Total")), QStringList{Family});
     // Metric compatibility: "Arial" 10 pt text is as wide as Liberation Sans, whole pixels only.
     QFont L(Family);
@@ -137,7 +137,7 @@ void TCanvasTest::windowsFacesResolveToMetricCompatibleFaces()
 
 void TCanvasTest::cjkFallsBackToTheCjkFace()
 {
-    const QFont F = MakeQFont(QStringLiteral("Arial"), -13, false, false, false, false);
+    const QFont F = MakeQFont(QStringLiteral("Arial"), -13, {});
     const QStringList Runs = RunFamilies(F, QStringLiteral("Page \u9801\u78BC"));
     QVERIFY2(Runs.contains(QStringLiteral("Liberation Sans")), qPrintable(Runs.join(',')));
     QVERIFY2(Runs.contains(QStringLiteral("WenQuanYi Zen Hei")), qPrintable(Runs.join(',')));

@@ -1,6 +1,7 @@
 #include "platform/graphics/emfplayer.h"
 
-#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/gditext.h"
 
 #include <array>
 #include <cmath>
@@ -659,8 +660,12 @@ void DrawText(TEmfPlayer& P, const QPointF& Ref, const QString& Text, quint32 Op
     const int Px = std::max(1, static_cast<int>(std::nearbyint(DevicePx)));
     TGdiPainter& G = P.Gdi();
     const QTransform Local = QTransform::fromScale(Ratio, 1) * QTransform::fromTranslate(D.x(), D.y());
-    G.Font = MakeQFont(F.FaceName, F.Height > 0 ? Px : -Px, F.Weight >= 600, F.Italic, F.Underline,
-                       F.StrikeOut, 0);
+    TFont::TFontStyles Style;
+    Style.setFlag(TFont::fsBold, F.Weight >= 600);
+    Style.setFlag(TFont::fsItalic, F.Italic);
+    Style.setFlag(TFont::fsUnderline, F.Underline);
+    Style.setFlag(TFont::fsStrikeOut, F.StrikeOut);
+    G.Font = MakeQFont(F.FaceName, F.Height > 0 ? Px : -Px, Style);
     G.Escapement = F.Escapement % 3600;
     P.Painter().setTransform(Local);
     QRectF LocalRect;

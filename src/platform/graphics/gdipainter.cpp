@@ -1,6 +1,7 @@
 #include "platform/graphics/gdipainter.h"
 
-#include "platform/graphics/canvas.h"
+#include "platform/graphics/fontmetricscache.h"
+#include "platform/graphics/gditext.h"
 
 #include <QFontMetrics>
 #include <cmath>

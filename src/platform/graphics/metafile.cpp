@@ -1,8 +1,9 @@
 #include "platform/graphics/metafile.h"
 
+#include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
 #include "platform/graphics/emfchecker.h"
 #include "platform/graphics/emfplayer.h"
-#include "platform/core/errors.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -241,14 +242,16 @@ void TMetafile::LoadFromStream(QIODevice& Stream, const QString& FileName)
 
 void TMetafile::SaveToFile(const QString& FileName) const
 {
-    QFile F(FileName);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EPlatformError(FileName, QStringLiteral("Cannot create file: %1").arg(F.errorString()));
-    SaveToStream(F);
+    // Written whole or not at all: a failed write leaves the old file as it was.
+    TOutputFile Out(FileName);
+    Out.Write(SaveToBytes());
+    Out.Commit();
 }
 
 void TMetafile::LoadFromFile(const QString& FileName)
 {
+    // A FIFO without a writer would block and a device never ends: only regular files are read.
+    RequireRegularFile(FileName);
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly))
         throw EPlatformError(FileName, QStringLiteral("Cannot open file: %1").arg(F.errorString()));
