@@ -2,6 +2,8 @@
 // Little-endian field access on EMF records and the device-independent bitmap decoder, shared by the
 // record checker, the player and the dump.
 
+#include "platform/graphics/emfheader.h"
+
 #include <QImage>
 #include <QString>
 #include <QtEndian>
@@ -35,10 +37,6 @@ struct TRecordView
     }
 };
 
-// Record sizes our writer and the checker agree on.
-constexpr quint32 HeaderSize = 108;       // with both header extensions
-constexpr quint32 MinHeaderSize = 88;     // the base header
-constexpr quint32 Signature = 0x464D4520; // " EMF"
 constexpr quint32 StockBit = 0x80000000;
 constexpr quint32 LastStockObject = 19; // DC_PEN
 constexpr quint32 ETO_NO_RECT = 0x100;

@@ -1,5 +1,7 @@
 #include "platform/graphics/emfplayer.h"
 
+#include "platform/graphics/emfrecords.h"
+
 #include "platform/graphics/font.h"
 #include "platform/graphics/gditext.h"
 
@@ -10,7 +12,7 @@ namespace folio {
 
 using emf::TRecordView;
 
-namespace {
+namespace emf::play {
 
 // Saved states beyond this depth are dropped: a picture of nothing but SAVEDC records must not eat memory.
 constexpr int MaxSavedStates = 4096;
@@ -754,73 +756,9 @@ void OnBitBlt(TEmfPlayer& P, const TRecordView& R)
     DrawBitmap(P, R, Dest, QPointF(R.I32(44), R.I32(48)), SrcSize, 84, R.U32(80), R.U32(40));
 }
 
-// The handler of every record type the player draws or tracks; the rest are skipped.
-const std::array<TEmfHandler, U_EMR_MAX + 1>& Handlers()
-{
-    static const std::array<TEmfHandler, U_EMR_MAX + 1> Table = [] {
-        std::array<TEmfHandler, U_EMR_MAX + 1> H{};
-        for (quint32 T : {U_EMR_POLYBEZIER, U_EMR_POLYGON, U_EMR_POLYLINE, U_EMR_POLYBEZIERTO,
-                          U_EMR_POLYLINETO, U_EMR_POLYBEZIER16, U_EMR_POLYGON16, U_EMR_POLYLINE16,
-                          U_EMR_POLYBEZIERTO16, U_EMR_POLYLINETO16})
-            H[T] = OnPoly;
-        for (quint32 T : {U_EMR_POLYPOLYLINE, U_EMR_POLYPOLYGON, U_EMR_POLYPOLYLINE16, U_EMR_POLYPOLYGON16})
-            H[T] = OnPolyPoly;
-        H[U_EMR_SETWINDOWEXTEX] = OnSetWindowExt;
-        H[U_EMR_SETWINDOWORGEX] = OnSetWindowOrg;
-        H[U_EMR_SETVIEWPORTEXTEX] = OnSetViewportExt;
-        H[U_EMR_SETVIEWPORTORGEX] = OnSetViewportOrg;
-        H[U_EMR_SCALEVIEWPORTEXTEX] = OnScaleExt;
-        H[U_EMR_SCALEWINDOWEXTEX] = OnScaleExt;
-        H[U_EMR_SETMAPMODE] = OnSetMapMode;
-        H[U_EMR_SETBKMODE] = OnSetBkMode;
-        H[U_EMR_SETPOLYFILLMODE] = OnSetPolyFillMode;
-        H[U_EMR_SETTEXTALIGN] = OnSetTextAlign;
-        H[U_EMR_SETTEXTCOLOR] = OnSetTextColor;
-        H[U_EMR_SETBKCOLOR] = OnSetBkColor;
-        H[U_EMR_MOVETOEX] = OnMoveTo;
-        H[U_EMR_EXCLUDECLIPRECT] = OnExcludeClipRect;
-        H[U_EMR_INTERSECTCLIPRECT] = OnIntersectClipRect;
-        H[U_EMR_SAVEDC] = OnSaveDc;
-        H[U_EMR_RESTOREDC] = OnRestoreDc;
-        H[U_EMR_SETWORLDTRANSFORM] = OnSetWorldTransform;
-        H[U_EMR_MODIFYWORLDTRANSFORM] = OnModifyWorldTransform;
-        H[U_EMR_SELECTOBJECT] = OnSelectObject;
-        H[U_EMR_CREATEPEN] = OnCreatePen;
-        H[U_EMR_CREATEBRUSHINDIRECT] = OnCreateBrush;
-        H[U_EMR_DELETEOBJECT] = OnDeleteObject;
-        H[U_EMR_ELLIPSE] = OnEllipse;
-        H[U_EMR_RECTANGLE] = OnRectangle;
-        H[U_EMR_ROUNDRECT] = OnRoundRect;
-        H[U_EMR_ARC] = OnArc;
-        H[U_EMR_CHORD] = OnArc;
-        H[U_EMR_PIE] = OnArc;
-        H[U_EMR_LINETO] = OnLineTo;
-        H[U_EMR_BEGINPATH] = OnBeginPath;
-        H[U_EMR_ENDPATH] = OnEndPath;
-        H[U_EMR_CLOSEFIGURE] = OnCloseFigure;
-        H[U_EMR_FILLPATH] = OnPathDraw;
-        H[U_EMR_STROKEANDFILLPATH] = OnPathDraw;
-        H[U_EMR_STROKEPATH] = OnPathDraw;
-        H[U_EMR_SELECTCLIPPATH] = OnSelectClipPath;
-        H[U_EMR_ABORTPATH] = OnAbortPath;
-        H[U_EMR_EXTSELECTCLIPRGN] = OnExtSelectClipRgn;
-        H[U_EMR_BITBLT] = OnBitBlt;
-        H[U_EMR_STRETCHBLT] = OnBitBlt;
-        H[U_EMR_SETDIBITSTODEVICE] = OnSetDiBitsToDevice;
-        H[U_EMR_STRETCHDIBITS] = OnStretchDiBits;
-        H[U_EMR_EXTCREATEFONTINDIRECTW] = OnCreateFont;
-        H[U_EMR_EXTTEXTOUTA] = OnExtTextOut;
-        H[U_EMR_EXTTEXTOUTW] = OnExtTextOut;
-        H[U_EMR_CREATEMONOBRUSH] = OnCreatePatternBrush;
-        H[U_EMR_CREATEDIBPATTERNBRUSHPT] = OnCreatePatternBrush;
-        H[U_EMR_EXTCREATEPEN] = OnExtCreatePen;
-        H[U_EMR_SMALLTEXTOUT] = OnSmallTextOut;
-        return H;
-    }();
-    return Table;
-}
+} // namespace emf::play
 
-} // namespace
+using namespace emf::play;
 
 // ---- TEmfPlaybackState --------------------------------------------------------------------------
 
@@ -954,18 +892,13 @@ void TEmfPlayer::Play()
     if (FInitialClipping)
         FInitialClip = FPainter.clipRegion();
     FPainter.setTransform(Original);
-    const auto& Table = Handlers();
-    const QByteArray& Data = FPicture.Data();
     FPicture.EnumerateRecords([&](const TEmfRecord& Rec) {
         if (Rec.Type == U_EMR_EOF)
             return false;
-        if (Rec.Type <= U_EMR_MAX && Table[Rec.Type]) {
-            const emf::TRecordView R{Rec.Bytes.data(), Rec.Size};
-            Table[Rec.Type](*this, R);
-        }
+        if (const emf::TRecordPlay Play = emf::RecordKind(Rec.Type).Play)
+            Play(*this, emf::TRecordView{Rec.Bytes.data(), Rec.Size});
         return true;
     });
-    Q_UNUSED(Data);
     FPainter.restore();
 }
 

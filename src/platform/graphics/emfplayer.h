@@ -74,9 +74,6 @@ public:
     const TEmfObject* Object(quint32 Index) const;
 };
 
-class TEmfPlayer;
-using TEmfHandler = void (*)(TEmfPlayer& Player, const emf::TRecordView& R);
-
 // Walks the records and hands each to its handler; unknown records are skipped.
 class TEmfPlayer
 {

@@ -1,6 +1,8 @@
 #pragma once
 // An enhanced-metafile (EMF) picture: its exact bytes, its size, its records, and drawing it.
 
+#include "platform/graphics/emfheader.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
@@ -21,19 +23,6 @@ struct TEmfRecord
     quint32 Type = 0;
     quint32 Size = 0;
     QByteArrayView Bytes;
-};
-
-// The fields of the header record that readers need.
-struct TEmfHeader
-{
-    QRect Bounds;      // device units, inclusive
-    QRect Frame;       // 0.01 mm, inclusive, as (left, top, right, bottom) in QRect(QPoint, QPoint)
-    quint32 Bytes = 0; // whole picture
-    quint32 Records = 0;
-    quint32 Handles = 0; // object table size, slot 0 reserved
-    QSize DevicePixels;  // reference device
-    QSize DeviceMillimeters;
-    QSize DeviceMicrometers; // 0 when the header has no such extension
 };
 
 // An enhanced metafile held as its bytes. A picture is made by a TMetafileCanvas or loaded from a
