@@ -60,6 +60,7 @@ void TMetafile::Clear()
     FOffsets.clear();
     FHeader = TEmfHeader();
     FWidth = FHeight = 0;
+    FSizeProblem.clear();
 }
 
 void TMetafile::SetWidth(int Value)
@@ -156,6 +157,25 @@ void TMetafile::LoadFromBytes(const QByteArray& Bytes, const QString& FileName)
         FWidth = BW > 0 && BW < 1e7 ? static_cast<int>(std::nearbyint(BW)) : 0;
         FHeight = BH > 0 && BH < 1e7 ? static_cast<int>(std::nearbyint(BH)) : 0;
     }
+    FSizeProblem.clear();
+    if (FWidth <= 0 || FHeight <= 0) {
+        const QRect& F = H.Frame;
+        const QRect& B = H.Bounds;
+        FSizeProblem =
+            QStringLiteral("picture has no size: its frame (%1,%2)-(%3,%4) is empty and its bounds "
+                           "(%5,%6)-(%7,%8) %9")
+                .arg(F.left())
+                .arg(F.top())
+                .arg(F.right())
+                .arg(F.bottom())
+                .arg(B.left())
+                .arg(B.top())
+                .arg(B.right())
+                .arg(B.bottom())
+                .arg((FWidth <= 0 ? (double(B.right()) - B.left()) : (double(B.bottom()) - B.top())) < 0
+                         ? QStringLiteral("are empty")
+                         : QStringLiteral("span more than 10,000,000 pixels"));
+    }
 }
 
 void TMetafile::LoadFromStream(QIODevice& Stream, const QString& FileName)
@@ -224,26 +244,29 @@ void TMetafile::EnumerateRecords(const std::function<bool(const TEmfRecord&)>& V
             break;
 }
 
-void TMetafile::Play(QPainter& Painter, const QRectF& Target) const
+void TMetafile::Play(QPainter& Painter, const QRectF& Target, QStringList* Warnings) const
 {
     if (FData.isEmpty() || FWidth <= 0 || FHeight <= 0 || Target.isEmpty())
         return;
     TEmfPlayer Player(Painter, *this, Target);
     Player.Play();
+    if (Warnings)
+        *Warnings << Player.Warnings();
 }
 
-QImage TMetafile::ToImage(double Scale) const
+QImage TMetafile::ToImage(double Scale, QStringList* Warnings) const
 {
     const double W = std::ceil(FWidth * Scale), H = std::ceil(FHeight * Scale);
     if (!(W >= 1 && H >= 1))
-        throw EPlatformError(QString(), QStringLiteral("picture has no size"));
+        throw EPlatformError(QString(),
+                             FSizeProblem.isEmpty() ? QStringLiteral("picture has no size") : FSizeProblem);
     if (W > 32767 || H > 32767 || W * H > double(1 << 28))
         throw EPlatformError(QString(),
                              QStringLiteral("picture too large to draw: %1 x %2 pixels").arg(W).arg(H));
     QImage Img(static_cast<int>(W), static_cast<int>(H), QImage::Format_RGB32);
     Img.fill(Qt::white);
     QPainter P(&Img);
-    Play(P, QRectF(0, 0, FWidth * Scale, FHeight * Scale));
+    Play(P, QRectF(0, 0, FWidth * Scale, FHeight * Scale), Warnings);
     return Img;
 }
 

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -66,10 +67,13 @@ public:
     // Calls Visit for each record in order until it returns false.
     void EnumerateRecords(const std::function<bool(const TEmfRecord&)>& Visit) const;
 
-    // Plays the picture with its frame stretched over Target (painter coordinates).
-    void Play(QPainter& Painter, const QRectF& Target) const;
-    // Plays onto a new image of the picture's size times Scale, on white.
-    QImage ToImage(double Scale = 1.0) const;
+    // Plays the picture with its frame stretched over Target (painter coordinates). Parts left out because
+    // they cost more than a picture may (clip regions, bitmaps past the budget, images that cannot be
+    // decoded) are added to Warnings when given.
+    void Play(QPainter& Painter, const QRectF& Target, QStringList* Warnings = nullptr) const;
+    // Plays onto a new image of the picture's size times Scale, on white. A picture without a usable size
+    // raises EPlatformError saying why.
+    QImage ToImage(double Scale = 1.0, QStringList* Warnings = nullptr) const;
 
     // Used by TMetafileCanvas: the finished picture from its recorded records.
     void Assign(QByteArray Data, QList<quint32> Offsets, const TEmfHeader& Header);
@@ -81,6 +85,7 @@ private:
     TEmfHeader FHeader;
     int FWidth = 0;
     int FHeight = 0;
+    QString FSizeProblem; // why a loaded picture has no size
 };
 
 // Reads only the header record at the front of Data, every field bounds-checked, without checking the
