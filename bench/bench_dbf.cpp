@@ -1,4 +1,5 @@
-// Scanning a 1,000,000-record dBase table and reading one text and one number field per record.
+// Scanning a 1,000,000-record dBase table and reading one text and one number field per record; binding
+// many declared fields to one table.
 #include "platform/data/dbffile.h"
 #include "platform/data/dbfwriter.h"
 #include "platform/data/fields.h"
@@ -82,8 +83,31 @@ void ScanFile(benchmark::State& State)
     Report(State, Scanned, Sum);
 }
 
+// Declaring many fields of one table, as a definition does, and opening it: linear in the fields.
+void BindFields(benchmark::State& State)
+{
+    const QString Path = TablePath(1252);
+    const int Count = int(State.range(0));
+    for (auto _ : State) {
+        TComponent Form;
+        auto* T = new TTable(&Form);
+        T->SetTableName(Path);
+        for (int I = 0; I < Count; ++I) {
+            auto* F = new TStringField(&Form);
+            F->SetFieldName(QStringLiteral("MARK"));
+            F->SetSize(20);
+            F->SetDataSet(T);
+        }
+        T->Open();
+        benchmark::DoNotOptimize(T->FieldCount());
+    }
+    State.counters["fields/s"] =
+        benchmark::Counter(double(Count) * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
+BENCHMARK(BindFields)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanTable)->Arg(1252)->Arg(936)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanFile)->Arg(1252)->Arg(936)->Unit(benchmark::kMillisecond);
 

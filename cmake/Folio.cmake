@@ -21,6 +21,15 @@ function(folio_library folder)
   endif()
 endfunction()
 
+# What every test process runs with: the offscreen platform, a private runtime folder, and the sanitizers'
+# settings (leaks reported except the system allocations named in tests/lsan.supp).
+set(FOLIO_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen"
+    "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "ASAN_OPTIONS=detect_leaks=1")
+
 # folio_tests(<folder> LIBS <targets>...)
 # Every tests/<folder>/test_*.cpp becomes its own QtTest executable test_<folder>_<name>, registered with
 # ctest and run on the offscreen platform. Tests find their fixtures through FOLIO_TEST_DATA (the folder's
@@ -42,6 +51,6 @@ function(folio_tests folder)
     add_test(NAME ${folder}.${_name} COMMAND ${_target})
     set_tests_properties(${folder}.${_name} PROPERTIES
       TIMEOUT 600
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1")
+      ENVIRONMENT "${FOLIO_TEST_ENVIRONMENT}")
   endforeach()
 endfunction()

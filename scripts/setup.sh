@@ -7,7 +7,7 @@ packages=(
   libuemf-dev emf2svg
   fonts-liberation2 fonts-wqy-zenhei fontconfig
   python3 python3-dbf
-  libbenchmark-dev clang-14 libclang-rt-14-dev
+  libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
   postgresql
 )
 sudo=""

@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# Formatting is checked first (seconds) but fails the run only after the tests, so one run shows both.
+format_status=0
+bash scripts/check-format.sh || format_status=$?
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 # A throwaway PostgreSQL server on loopback for the SQL tests; it stops when this script ends.
@@ -12,3 +15,4 @@ fi
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan --output-on-failure -j2
+exit "$format_status"

@@ -7,11 +7,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <cmath>
 #include <limits>
 
 namespace folio::cli {
 
 namespace {
+
+// yyyy-MM-dd, years beyond four digits as they are.
+QString IsoDate(const QDate& D)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(D.year(), 4, 10, QLatin1Char('0'))
+        .arg(D.month(), 2, 10, QLatin1Char('0'))
+        .arg(D.day(), 2, 10, QLatin1Char('0'));
+}
 
 QString OneLine(QString S)
 {
@@ -20,6 +31,45 @@ QString OneLine(QString S)
     S.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     S.replace(QLatin1Char('\t'), QLatin1String("\\t"));
     return S;
+}
+
+// A value as typed JSON: numbers, true/false, ISO 8601 dates and date-times, text, binary data in base64,
+// null for an empty (null) value.
+QJsonValue JsonValue(const QVariant& V)
+{
+    if (V.isNull() || !V.isValid())
+        return QJsonValue::Null;
+    switch (V.typeId()) {
+    case QMetaType::Bool:
+        return V.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return V.toLongLong();
+    case QMetaType::Double: {
+        const double D = V.toDouble();
+        return std::isfinite(D) ? QJsonValue(D) : QJsonValue(QJsonValue::Null);
+    }
+    case QMetaType::QDate:
+        return IsoDate(V.toDate());
+    case QMetaType::QDateTime: {
+        // From the date and the clock time as stored: no time zone takes part.
+        const QDateTime T = V.toDateTime();
+        const QTime Clock = T.time();
+        return IsoDate(T.date()) + QLatin1Char('T') +
+               Clock.toString(Clock.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(V.toByteArray().toBase64());
+    default:
+        return V.toString();
+    }
+}
+
+// The JSON text of one string.
+QString JsonText(const QString& S)
+{
+    const QByteArray A = QJsonDocument(QJsonArray{S}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(A.mid(1, A.size() - 2));
 }
 
 int Usage()
@@ -40,9 +90,18 @@ int RunDbf(const QStringList& Args)
             Json = true;
         } else if (A == QLatin1String("--codepage") || A == QLatin1String("--limit")) {
             bool Ok = false;
-            const qint64 V = I + 1 < Args.size() ? Args[I + 1].toLongLong(&Ok) : 0;
-            if (!Ok || V < 0 || V > std::numeric_limits<int>::max()) {
+            const QString Text = I + 1 < Args.size() ? Args[I + 1] : QString();
+            const qint64 V = Text.toLongLong(&Ok);
+            // Digits too many for even a 64-bit number are out of range too, not "no number".
+            static const QRegularExpression Digits(QStringLiteral("^[0-9]+$"));
+            if (!Ok && !Digits.match(Text).hasMatch()) {
                 Err(QStringLiteral("folio dbf: %1 needs a number\n").arg(A));
+                return Usage();
+            }
+            if (!Ok || V < 0 || V > std::numeric_limits<int>::max()) {
+                Err(QStringLiteral("folio dbf: %1 %2 is out of range (0 to %3)\n")
+                        .arg(A, Text)
+                        .arg(std::numeric_limits<int>::max()));
                 return Usage();
             }
             if (A == QLatin1String("--limit"))
@@ -70,6 +129,7 @@ int RunDbf(const QStringList& Args)
     const TDbfFile& F = Table.File();
 
     if (Json) {
+        // Written record by record as read, so memory stays that of one record whatever the table holds.
         QJsonArray Fields;
         for (int I = 0; I < Table.FieldCount(); ++I) {
             const TDbfColumn& C = F.Columns()[I];
@@ -79,19 +139,20 @@ int RunDbf(const QStringList& Args)
                                       {QStringLiteral("decimals"), C.Decimals},
                                       {QStringLiteral("class"), FieldClassName(C.FieldType)}});
         }
-        QJsonArray Records;
+        // Concatenated, not arg()-formatted: the file name may itself contain "%1".
+        Out(QStringLiteral("{\"file\":") + JsonText(F.FileName()) + QStringLiteral(",\"version\":") +
+            QString::number(F.Version()) + QStringLiteral(",\"codepage\":") + QString::number(F.CodePage()) +
+            QStringLiteral(",\"fields\":") +
+            QString::fromUtf8(QJsonDocument(Fields).toJson(QJsonDocument::Compact)) +
+            QStringLiteral(",\"records\":["));
         for (qint64 N = 0; !Table.Eof() && (Limit < 0 || N < Limit); Table.Next(), ++N) {
             QJsonArray Row;
             for (int I = 0; I < Table.FieldCount(); ++I)
-                Row.append(Table.Fields(I)->DisplayText());
-            Records.append(Row);
+                Row.append(JsonValue(Table.GetFieldData(Table.Fields(I))));
+            Out((N ? QStringLiteral(",") : QString()) +
+                QString::fromUtf8(QJsonDocument(Row).toJson(QJsonDocument::Compact)));
         }
-        QJsonObject Root{{QStringLiteral("file"), F.FileName()},
-                         {QStringLiteral("version"), int(F.Version())},
-                         {QStringLiteral("codepage"), F.CodePage()},
-                         {QStringLiteral("fields"), Fields},
-                         {QStringLiteral("records"), Records}};
-        Out(QString::fromUtf8(QJsonDocument(Root).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+        Out(QStringLiteral("]}\n"));
         return 0;
     }
 

@@ -29,7 +29,9 @@ std::unique_ptr<TComponent> Load(const QStringList& Args, const QString& Usage, 
         return nullptr;
     }
     RegisterFolioClasses();
-    return std::unique_ptr<TComponent>(TReader::ReadFile(Args.first()));
+    // Checking and showing run nothing: datasets keep their stored Active without opening a table,
+    // connecting or running SQL.
+    return std::unique_ptr<TComponent>(TReader::ReadFile(Args.first(), nullptr, {}, nullptr, true));
 }
 
 int RunCheck(const QStringList& Args)

@@ -3,7 +3,7 @@
 #include "expr/environment.h"
 #include "expr/evaluator.h"
 #include "expr/library.h"
-#include "platform/text/format.h"
+#include "platform/text/formatsettings.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -17,6 +17,11 @@ int RunEval(const QStringList& Args)
     QString LocaleName;
     QStringList Rest;
     for (qsizetype I = 0; I < Args.size(); ++I) {
+        // "--" ends the options: what follows is the expression even when it starts with a minus sign.
+        if (Args.at(I) == QLatin1String("--")) {
+            Rest.append(Args.mid(I + 1));
+            break;
+        }
         if (Args.at(I) == QLatin1String("--locale")) {
             if (I + 1 >= Args.size()) {
                 Err(QStringLiteral("folio eval: --locale needs a locale name\n"));
@@ -28,7 +33,7 @@ int RunEval(const QStringList& Args)
         }
     }
     if (Rest.size() != 1) {
-        Err(QStringLiteral("Usage: folio eval [--locale NAME] 'EXPR'\n"));
+        Err(QStringLiteral("Usage: folio eval [--locale NAME] [--] 'EXPR'\n"));
         return 2;
     }
     if (!LocaleName.isEmpty()) {
@@ -79,7 +84,7 @@ int RunFunctions(const QStringList& Args)
 }
 
 const TCommandRegistration
-    EvalCommand({QStringLiteral("eval"), QStringLiteral("eval [--locale NAME] 'EXPR'"),
+    EvalCommand({QStringLiteral("eval"), QStringLiteral("eval [--locale NAME] [--] 'EXPR'"),
                  QStringLiteral("compute a report expression; print its kind and text"), RunEval});
 const TCommandRegistration FunctionsCommand({QStringLiteral("functions"), QStringLiteral("functions"),
                                              QStringLiteral("list the expression functions by category"),

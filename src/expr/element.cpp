@@ -105,19 +105,19 @@ void ApplyFloat(TQREvOperation Operation, double L, double R, TQREvValue& Result
     }
     switch (Operation) {
     case ocAdd:
-        Result = TQREvValue::Float(L + R);
+        Result = QREvFloatResult(L + R);
         break;
     case ocSubtract:
-        Result = TQREvValue::Float(L - R);
+        Result = QREvFloatResult(L - R);
         break;
     case ocMultiply:
-        Result = TQREvValue::Float(L * R);
+        Result = QREvFloatResult(L * R);
         break;
     case ocDivide:
         if (R == 0.0)
             Result = TQREvValue::Error(QRMessage(QRText::DivideByZero));
         else
-            Result = TQREvValue::Float(L / R);
+            Result = QREvFloatResult(L / R);
         break;
     default: // ocOr, ocAnd
         Result = Incompatible(Operation, "numeric");
@@ -286,7 +286,7 @@ void TQREvElementDataField::Produce(TQRFiFo& Queue, TQREvValue& Value)
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-        Value = TQREvValue::Float(F->AsFloat());
+        Value = QREvFloatResult(F->AsFloat());
         break;
     case ftBoolean:
         Value = TQREvValue::Boolean(F->AsBoolean());

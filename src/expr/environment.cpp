@@ -2,7 +2,7 @@
 
 #include "expr/library.h"
 #include "platform/core/errors.h"
-#include "platform/text/format.h"
+#include "platform/text/datetimeformat.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

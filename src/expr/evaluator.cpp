@@ -2,8 +2,8 @@
 
 #include "expr/environment.h"
 #include "expr/library.h"
-#include "platform/data/dataset.h"
 #include "platform/core/errors.h"
+#include "platform/data/dataset.h"
 
 #include <QLocale>
 #include <cmath>
@@ -26,7 +26,7 @@ struct TDepthScope
     ~TDepthScope() { --Depth; }
 };
 
-// Quote, bracket and parenthesis tracking shared by the operator levels and sign swapping.
+// Quote, bracket and parenthesis tracking shared by the operator levels and operator swapping.
 struct TScanState
 {
     bool InQuotes = false;
@@ -64,28 +64,15 @@ struct TScanState
     bool Free() const { return !InQuotes && !InBrackets && Depth == 0; }
 };
 
-// Keeps left-to-right evaluation although the leftmost operator splits: the right part of "-" has its
-// "+" and "-" exchanged (and of "/" its "*" and "/"), at depth 0 outside quotes and brackets.
-QString SwapSigns(QStringView Text, QChar A, QChar B)
-{
-    QString R = Text.toString();
-    TScanState S;
-    for (qsizetype I = 0; I < R.size(); ++I) {
-        const QChar C = R.at(I);
-        S.Step(C);
-        if (!S.Free())
-            continue;
-        if (C == A)
-            R[I] = B;
-        else if (C == B)
-            R[I] = A;
-    }
-    return R;
-}
-
 bool IsBlank(QChar C)
 {
     return C == QLatin1Char(' ');
+}
+
+bool IsAsciiLetter(QChar C)
+{
+    const char16_t U = C.unicode();
+    return (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z');
 }
 
 // True when Text[At..] starts with Word (ASCII letters in any case).
@@ -101,6 +88,64 @@ bool WordAt(QStringView Text, qsizetype At, const char* Word)
             return false;
     }
     return true;
+}
+
+// Whether the "+" or "-" at At is the sign of the operand after it rather than an operator: nothing but
+// blanks before it, or an operator, an opening parenthesis or an argument comma (then blanks) before it.
+// The texts handed to the sum level always start where an operand starts, so the start of the text counts
+// as such a place.
+bool IsSignAt(QStringView Text, qsizetype At)
+{
+    qsizetype J = At - 1;
+    while (J >= 0 && IsBlank(Text.at(J)))
+        --J;
+    if (J < 0)
+        return true;
+    switch (Text.at(J).unicode()) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '<':
+    case '>':
+    case '=':
+    case '(':
+    case ',':
+        return true;
+    default:
+        break;
+    }
+    // The word operators, which stand apart from their operands by blanks.
+    if (J + 1 == At || !IsAsciiLetter(Text.at(J)))
+        return false;
+    qsizetype K = J;
+    while (K > 0 && IsAsciiLetter(Text.at(K - 1)))
+        --K;
+    if (K > 0 && !IsBlank(Text.at(K - 1)) && Text.at(K - 1) != QLatin1Char('('))
+        return false;
+    const qsizetype Length = J - K + 1;
+    return (Length == 2 && WordAt(Text, K, "or")) || (Length == 3 && WordAt(Text, K, "and")) ||
+           (Length == 3 && WordAt(Text, K, "not"));
+}
+
+// Keeps left-to-right evaluation although the leftmost operator splits: the right part of "-" has its
+// "+" and "-" operators exchanged (and of "/" its "*" and "/"), at depth 0 outside quotes and brackets.
+// Signs are not operators and stay as written.
+QString SwapOperators(QStringView Text, QChar A, QChar B)
+{
+    const bool Additive = A == QLatin1Char('+') || A == QLatin1Char('-');
+    QString R = Text.toString();
+    TScanState S;
+    for (qsizetype I = 0; I < R.size(); ++I) {
+        const QChar C = R.at(I);
+        S.Step(C);
+        if (!S.Free() || (C != A && C != B))
+            continue;
+        if (Additive && IsSignAt(R, I))
+            continue;
+        R[I] = C == A ? B : A;
+    }
+    return R;
 }
 
 QStringView TrimBlanks(QStringView Text)
@@ -142,9 +187,9 @@ void TQREvaluator::Compile(const QString& Expression)
     FParseDepth = 0;
     FScanned = 0;
     if (Expression.isEmpty())
-        ParseLevel1(u"' '");
+        ParseComparison(u"' '");
     else
-        ParseLevel1(Expression);
+        ParseComparison(Expression);
     FIsCompiled = true;
 }
 
@@ -268,9 +313,9 @@ bool TQREvaluator::EnterParse(qsizetype Cost)
     return false;
 }
 
-// Level 1: comparisons. Both sides are additive expressions, so a second comparison in the same
+// Comparisons. Both sides are additive expressions, so a second comparison in the same
 // parenthesis level ends up in a factor and becomes an error.
-void TQREvaluator::ParseLevel1(QStringView Text)
+void TQREvaluator::ParseComparison(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
     if (!EnterParse(Text.size()))
@@ -308,15 +353,15 @@ void TQREvaluator::ParseLevel1(QStringView Text)
             continue;
         }
         Append(std::make_unique<TQREvElementOperator>(Op));
-        ParseLevel2(Text.first(I));
-        ParseLevel2(Text.sliced(I + Length));
+        ParseSum(Text.first(I));
+        ParseSum(Text.sliced(I + Length));
         return;
     }
-    ParseLevel2(Text);
+    ParseSum(Text);
 }
 
-// Level 2: "+", "-" and OR; the leftmost splits, the right part stays at this level.
-void TQREvaluator::ParseLevel2(QStringView Text)
+// Sums: "+", "-" and OR; the leftmost splits, the right part stays at this level.
+void TQREvaluator::ParseSum(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
     if (!EnterParse(Text.size()))
@@ -328,31 +373,33 @@ void TQREvaluator::ParseLevel2(QStringView Text)
         S.Step(C);
         if (I == 0 || !S.Free())
             continue;
+        if ((C == QLatin1Char('+') || C == QLatin1Char('-')) && IsSignAt(Text, I))
+            continue;
         if (C == QLatin1Char('+')) {
             Append(std::make_unique<TQREvElementOperator>(ocAdd));
-            ParseLevel3(Text.first(I));
-            ParseLevel2(Text.sliced(I + 1));
+            ParseProduct(Text.first(I));
+            ParseSum(Text.sliced(I + 1));
             return;
         }
         if (C == QLatin1Char('-')) {
             Append(std::make_unique<TQREvElementOperator>(ocSubtract));
-            ParseLevel3(Text.first(I));
-            const QString Right = SwapSigns(Text.sliced(I + 1), QLatin1Char('+'), QLatin1Char('-'));
-            ParseLevel2(Right);
+            ParseProduct(Text.first(I));
+            const QString Right = SwapOperators(Text.sliced(I + 1), QLatin1Char('+'), QLatin1Char('-'));
+            ParseSum(Right);
             return;
         }
         if (IsBlank(C) && WordAt(Text, I + 1, "or ")) {
             Append(std::make_unique<TQREvElementOperator>(ocOr));
-            ParseLevel3(Text.first(I + 1));
-            ParseLevel2(Text.sliced(I + 3));
+            ParseProduct(Text.first(I + 1));
+            ParseSum(Text.sliced(I + 3));
             return;
         }
     }
-    ParseLevel3(Text);
+    ParseProduct(Text);
 }
 
-// Level 3: "*", "/" and AND; the leftmost splits, the left part is a factor.
-void TQREvaluator::ParseLevel3(QStringView Text)
+// Products: "*", "/" and AND; the leftmost splits, the left part is a factor.
+void TQREvaluator::ParseProduct(QStringView Text)
 {
     TDepthScope Scope(FParseDepth);
     if (!EnterParse(Text.size()))
@@ -367,20 +414,20 @@ void TQREvaluator::ParseLevel3(QStringView Text)
         if (C == QLatin1Char('*')) {
             Append(std::make_unique<TQREvElementOperator>(ocMultiply));
             ParseFactor(Text.first(I));
-            ParseLevel3(Text.sliced(I + 1));
+            ParseProduct(Text.sliced(I + 1));
             return;
         }
         if (C == QLatin1Char('/')) {
             Append(std::make_unique<TQREvElementOperator>(ocDivide));
             ParseFactor(Text.first(I));
-            const QString Right = SwapSigns(Text.sliced(I + 1), QLatin1Char('*'), QLatin1Char('/'));
-            ParseLevel3(Right);
+            const QString Right = SwapOperators(Text.sliced(I + 1), QLatin1Char('*'), QLatin1Char('/'));
+            ParseProduct(Right);
             return;
         }
         if (IsBlank(C) && WordAt(Text, I + 1, "and ")) {
             Append(std::make_unique<TQREvElementOperator>(ocAnd));
             ParseFactor(Text.first(I + 1));
-            ParseLevel3(Text.sliced(I + 4));
+            ParseProduct(Text.sliced(I + 4));
             return;
         }
     }
@@ -399,7 +446,7 @@ void TQREvaluator::ParseFactor(QStringView Raw)
     }
     if (WordAt(Text, 0, "not")) {
         Append(std::make_unique<TQREvElementNot>());
-        ParseLevel2(Text.sliced(3));
+        ParseSum(Text.sliced(3));
         return;
     }
     const QChar First = Text.front();
@@ -414,7 +461,7 @@ void TQREvaluator::ParseFactor(QStringView Raw)
         return;
     case '(':
         if (N >= 2 && Last == QLatin1Char(')'))
-            ParseLevel1(Text.sliced(1, N - 2));
+            ParseComparison(Text.sliced(1, N - 2));
         else
             AppendError(QRMessage(QRText::Missing, QStringLiteral(")")));
         return;
@@ -425,7 +472,7 @@ void TQREvaluator::ParseFactor(QStringView Raw)
         // Unary minus is subtraction from 0.
         QString Negated = QStringLiteral("0-");
         Negated += Text.sliced(1);
-        ParseLevel2(Negated);
+        ParseSum(Negated);
         return;
     }
     case '[':
@@ -526,7 +573,7 @@ void TQREvaluator::ParseArguments(QStringView Text)
             else if (C == QLatin1Char(')'))
                 --Depth;
             else if (C == QLatin1Char(',') && Depth == 0) {
-                ParseLevel1(Text.sliced(Start, I - Start));
+                ParseComparison(Text.sliced(Start, I - Start));
                 Start = I + 1;
             }
         }
@@ -537,7 +584,7 @@ void TQREvaluator::ParseArguments(QStringView Text)
     for (QChar C : Last)
         Blank = Blank && IsBlank(C);
     if (!Blank)
-        ParseLevel1(Last);
+        ParseComparison(Last);
 }
 
 void TQREvaluator::ResolveIdentifier(const QString& Name)

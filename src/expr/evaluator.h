@@ -77,10 +77,11 @@ protected:
 
     void Append(std::unique_ptr<TQREvElement> Element);
     void AppendError(const QString& Message);
-    // The three operator levels (comparison, additive, multiplicative) and factors.
-    void ParseLevel1(QStringView Text);
-    void ParseLevel2(QStringView Text);
-    void ParseLevel3(QStringView Text);
+    // The operator levels from the loosest: a comparison of two sums, a sum of terms ("+", "-", OR), a
+    // product of factors ("*", "/", AND); then factors.
+    void ParseComparison(QStringView Text);
+    void ParseSum(QStringView Text);
+    void ParseProduct(QStringView Text);
     void ParseFactor(QStringView Text);
     void ParseNumber(QStringView Text);
     void ParseArguments(QStringView Text);

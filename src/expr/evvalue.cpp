@@ -46,9 +46,20 @@ QString QREvKindName(TQREvValueKind Kind)
 
 } // namespace folio
 
-#include "platform/text/format.h"
+#include "platform/text/floatformat.h"
+
+#include <cmath>
 
 namespace folio {
+
+TQREvValue QREvFloatResult(double V)
+{
+    if (std::isnan(V))
+        return TQREvValue::Error(QRMessage(QRText::FloatInvalid));
+    if (std::isinf(V))
+        return TQREvValue::Error(QRMessage(QRText::FloatOverflow));
+    return TQREvValue::Float(V);
+}
 
 QString QREvValueText(const TQREvValue& Value)
 {

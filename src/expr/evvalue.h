@@ -105,6 +105,9 @@ inline const char* const MissingArgument = "Missing argument for %1";
 inline const char* const InvalidFormat = "Invalid format or value specified";
 // Our own: an expression nested deeper than the evaluator follows (parentheses, terms, entries).
 inline const char* const TooComplex = "Expression too complex";
+// Our own: a float result beyond the double range, or not a number at all.
+inline const char* const FloatOverflow = "Floating point overflow";
+inline const char* const FloatInvalid = "Invalid floating point operation";
 } // namespace QRText
 
 // A resource text with its placeholders filled.
@@ -124,6 +127,10 @@ inline QString QRMessage(const char* Text, const QString& A, const QString& B)
 } // namespace folio
 
 namespace folio {
+
+// A computed float as a value: an error value naming the fault when it overflowed (infinite) or is not a
+// number, so that neither reaches a report as "INF" or "NAN".
+TQREvValue QREvFloatResult(double V);
 
 // The text of a value that is not an error: integer digits, the shortest float text (up to 15
 // significant digits, the locale's decimal separator), the string, "True" or "False". An error value

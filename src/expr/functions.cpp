@@ -1,7 +1,8 @@
 #include "expr/functions.h"
 
 #include "expr/library.h"
-#include "platform/text/format.h"
+#include "platform/text/datetimeformat.h"
+#include "platform/text/numbermask.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -111,6 +112,11 @@ void TQREvStrFunction::ComputeResult(TQREvValue& Value)
         const TQREvValue& A = Argument(0);
         if (A.ValueKind == vkInteger || A.ValueKind == vkFloat || A.ValueKind == vkBoolean) {
             Value = TQREvValue::String(QREvValueText(A));
+            return;
+        }
+        // The fault that made the number is more use to a reader than "Conversion error".
+        if (A.IsError()) {
+            Value = A;
             return;
         }
     }
@@ -241,7 +247,12 @@ void TQREvSumFunction::AccumulateStep()
 
 void TQREvSumFunction::ComputeResult(TQREvValue& Value)
 {
-    Value = HasFirst ? Total : TQREvValue::Integer(0);
+    if (!HasFirst)
+        Value = TQREvValue::Integer(0);
+    else if (Total.ValueKind == vkFloat)
+        Value = QREvFloatResult(Total.FloatValue);
+    else
+        Value = Total;
 }
 
 void TQREvSumFunction::ResetAggregate()
@@ -256,9 +267,9 @@ void TQREvAverageFunction::AccumulateStep()
     TQREvValue Sum;
     TQREvSumFunction::ComputeResult(Sum);
     if (Sum.IsNumeric())
-        Average = TQREvValue::Float(Sum.AsDouble() / StepCount);
+        Average = QREvFloatResult(Sum.AsDouble() / StepCount);
     else
-        Average = TQREvValue::Error();
+        Average = Sum; // the sum's error: spoilt by a string, or overflowed
 }
 
 void TQREvAverageFunction::ComputeResult(TQREvValue& Value)

@@ -32,7 +32,8 @@ TRun Folio(const QStringList& Args, rlim_t FileSizeLimit = 0)
             setrlimit(RLIMIT_FSIZE, &L);
         });
     P.start(QStringLiteral(FOLIO_CLI), Args);
-    P.waitForFinished(60000);
+    if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit)
+        QTest::qFail("folio did not finish normally", __FILE__, __LINE__);
     return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
             QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
 }

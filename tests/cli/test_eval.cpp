@@ -1,23 +1,11 @@
 // folio eval and folio functions, run as a program.
-#include <QProcess>
+#include "support_cli.h"
+
 #include <QtTest>
 
 class TestEval : public QObject
 {
     Q_OBJECT
-
-private:
-    static int Run(const QStringList& Args, QString* Out, QString* Err = nullptr)
-    {
-        QProcess P;
-        P.start(QStringLiteral(FOLIO_CLI), Args);
-        if (!P.waitForFinished(60000))
-            return -1;
-        *Out = QString::fromUtf8(P.readAllStandardOutput());
-        if (Err)
-            *Err = QString::fromUtf8(P.readAllStandardError());
-        return P.exitCode();
-    }
 
 private Q_SLOTS:
     void eval_data()
@@ -35,6 +23,18 @@ private Q_SLOTS:
         QTest::newRow("error") << QStringList{"eval", "8 / 0"} << "ERROR Cannot divide by 0\n" << 1;
         QTest::newRow("unicode") << QStringList{"eval", "UPPER('grüße')"}
                                  << QString::fromUtf8("STRING GRÜSSE\n") << 0;
+        QTest::newRow("end of options") << QStringList{"eval", "--", "-1 + 3"} << "INTEGER 2\n" << 0;
+        QTest::newRow("options before the end")
+            << QStringList{"eval", "--locale", "de_DE", "--", "-7 / 2"} << "FLOAT -3,5\n"
+            << 0;
+        QTest::newRow("option after the end is the expression")
+            << QStringList{"eval", "--", "--locale"} << "ERROR Unknown function : LOCALE\n"
+            << 1;
+        QTest::newRow("two expressions after the end") << QStringList{"eval", "--", "1", "2"} << "" << 2;
+        QTest::newRow("sign after operator") << QStringList{"eval", "2 * -3"} << "INTEGER -6\n" << 0;
+        QTest::newRow("float overflow")
+            << QStringList{"eval", "1E308 * 10"} << "ERROR Floating point overflow\n"
+            << 1;
         QTest::newRow("no expression") << QStringList{"eval"} << "" << 2;
         QTest::newRow("unknown locale") << QStringList{"eval", "--locale", "xx_NOPE", "1"} << "" << 2;
     }
@@ -43,17 +43,18 @@ private Q_SLOTS:
         QFETCH(QStringList, Args);
         QFETCH(QString, Output);
         QFETCH(int, ExitCode);
-        QString Out, Err;
-        QCOMPARE(Run(Args, &Out, &Err), ExitCode);
-        QCOMPARE(Out, Output);
+        FOLIO_RUN(R, Args);
+        QCOMPARE(R.ExitCode, ExitCode);
+        QCOMPARE(R.Out, Output);
         if (ExitCode == 2)
-            QVERIFY(!Err.isEmpty());
+            QVERIFY(!R.Err.isEmpty());
     }
 
     void functions()
     {
-        QString Out;
-        QCOMPARE(Run({QStringLiteral("functions")}, &Out), 0);
+        FOLIO_RUN(R, {QStringLiteral("functions")});
+        QCOMPARE(R.ExitCode, 0);
+        const QString& Out = R.Out;
         const QStringList Lines = Out.split(QLatin1Char('\n'));
         for (const char* Category :
              {"Date & time", "Math & trig", "Statistical", "Logical", "Information", "Other"})

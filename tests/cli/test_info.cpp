@@ -1,5 +1,6 @@
 // folio info: the summary of a saved report file and the full check of its pages.
-#include <QProcess>
+#include "support_cli.h"
+
 #include <QtTest>
 
 class TestInfo : public QObject
@@ -60,12 +61,10 @@ void TestInfo::Runs()
     QFETCH(int, ExitCode);
     QFETCH(QStringList, OutLines);
     QFETCH(QString, ErrPart);
-    QProcess P;
-    P.start(QStringLiteral(FOLIO_CLI), Args);
-    QVERIFY(P.waitForFinished(30000));
-    const QString Out = QString::fromUtf8(P.readAllStandardOutput());
-    const QString Err = QString::fromUtf8(P.readAllStandardError());
-    QCOMPARE(P.exitCode(), ExitCode);
+    FOLIO_RUN(R, Args);
+    const QString& Out = R.Out;
+    const QString& Err = R.Err;
+    QCOMPARE(R.ExitCode, ExitCode);
     const QStringList Lines = Out.split(QLatin1Char('\n'));
     for (const QString& L : OutLines)
         QVERIFY2(Lines.contains(L), qPrintable(QStringLiteral("missing line '%1' in:\n%2").arg(L, Out)));

@@ -41,24 +41,6 @@ struct TFakeControl : TQRSizeHost
     int ParentPanelZoom() const override { return Zoom; }
 };
 
-// Collects the extra stored properties the way the definition reader and writer meet them.
-struct TFakeFiler : TFiler
-{
-    struct TProp
-    {
-        QString Name;
-        std::function<void(const TDefValue&)> Read;
-        std::function<TDefValue()> Write;
-        bool HasData;
-    };
-    QList<TProp> Props;
-    void DefineProperty(const QString& Name, const std::function<void(const TDefValue&)>& ReadData,
-                        const std::function<TDefValue()>& WriteData, bool HasData) override
-    {
-        Props.append({Name, ReadData, WriteData, HasData});
-    }
-};
-
 TDefValue Numbers(const QList<long double>& L)
 {
     QList<TDefValue> Items;
@@ -297,30 +279,25 @@ void TestUnits::StoredValuesSizeTheControls()
 {
     TFakeReport Report;
     TQRPage Page(&Report, 96);
-    TFakeFiler Filer;
-    Page.DefineProperties(Filer);
-    QCOMPARE(Filer.Props.size(), 1);
-    QCOMPARE(Filer.Props[0].Name, QStringLiteral("Values"));
-    QVERIFY(Filer.Props[0].HasData);
-    Filer.Props[0].Read(Numbers({100, 2970, 100, 2100, 100, 100, 0}));
+    const QList<TDefinedProperty> Props = DefinedProperties(Page);
+    QCOMPARE(Props.size(), 1);
+    QCOMPARE(Props[0].Name, QStringLiteral("Values"));
+    QVERIFY(Props[0].HasData);
+    Props[0].Read(Numbers({100, 2970, 100, 2100, 100, 100, 0}));
     // The page applies its values at once.
     QCOMPARE(Report.Width, 794);
     QCOMPARE(Report.Height, 1123);
 
     TFakeControl Band;
     TQRBandSize BandSize(&Band, 96);
-    TFakeFiler BandFiler;
-    BandSize.DefineProperties(BandFiler);
-    BandFiler.Props[0].Read(Numbers({105.833333333333L, 1899.70833333333L}));
+    DefinedProperties(BandSize)[0].Read(Numbers({105.833333333333L, 1899.70833333333L}));
     QCOMPARE(Band.Bounds, QRect(7, 9, 1, 1)); // bands wait for the end of loading
     BandSize.FinishLoading();
     QCOMPARE(Band.Bounds, QRect(7, 9, 718, 40));
 
     TFakeControl Control;
     TQRPrintableSize Size(&Control, 96);
-    TFakeFiler SizeFiler;
-    Size.DefineProperties(SizeFiler);
-    SizeFiler.Props[0].Read(
+    DefinedProperties(Size)[0].Read(
         Numbers({44.9791666666667L, 740.833333333333L, 21.1666666666667L, 105.833333333333L}));
     Size.FinishLoading();
     QCOMPARE(Control.Bounds, QRect(280, 8, 40, 17));
@@ -340,15 +317,14 @@ void TestUnits::ValuesListsKeepFullPrecision()
 
     TQRPage Page(nullptr, 96);
     Page.SetLeftMargin(12.345L);
-    TFakeFiler Filer;
-    Page.DefineProperties(Filer);
-    const QList<long double> PageValues = NumbersOf(Filer.Props[0].Write());
+    const TDefinedProperty PageValuesProperty = DefinedProperties(Page)[0];
+    const QList<long double> PageValues = NumbersOf(PageValuesProperty.Write());
     QCOMPARE(PageValues.size(), 7);
     QCOMPARE(PageValues[4], 12.345L * 10);
     QCOMPARE(PageValues[1], 2970.0L);
     QCOMPARE(PageValues[3], 2100.0L);
     TQRPage Copy(nullptr, 96);
-    Copy.LoadValuesList(Filer.Props[0].Write());
+    Copy.LoadValuesList(PageValuesProperty.Write());
     QCOMPARE(NumbersOf(Copy.SaveValuesList()), PageValues);
 
     TQRPrintableSize Size(nullptr, 96);

@@ -2,7 +2,7 @@
 // when computed, start over when cleared, and an environment entry's aggregates keep to themselves.
 #include "expr/environment.h"
 #include "expr/evaluator.h"
-#include "platform/text/format.h"
+#include "platform/text/formatsettings.h"
 #include "support_dataset.h"
 
 #include <QtTest>

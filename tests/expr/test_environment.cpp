@@ -1,10 +1,10 @@
 // Environments: entries by name, the run's constants, activation, the global environment, recursion and
 // the stored form.
-#include "expr/qrerror.h"
 #include "expr/environment.h"
 #include "expr/evaluator.h"
+#include "expr/qrerror.h"
 #include "platform/core/errors.h"
-#include "platform/text/format.h"
+#include "platform/text/formatsettings.h"
 #include "support_dataset.h"
 
 #include <QCoreApplication>
@@ -16,23 +16,14 @@ using namespace folio::test;
 
 namespace {
 
-// Records the extra properties an object defines, as the definition reader and writer see them.
-class TFakeFiler : public TFiler
+// The extra property an object defines under Name, as the definition reader and writer see it.
+TDefinedProperty Defined(TPersistent& Object, const QString& Name)
 {
-public:
-    struct TProperty
-    {
-        std::function<void(const TDefValue&)> Read;
-        std::function<TDefValue()> Write;
-        bool HasData;
-    };
-    void DefineProperty(const QString& Name, const std::function<void(const TDefValue&)>& ReadData,
-                        const std::function<TDefValue()>& WriteData, bool HasData) override
-    {
-        Properties[Name] = {ReadData, WriteData, HasData};
-    }
-    std::map<QString, TProperty> Properties;
-};
+    for (const TDefinedProperty& D : DefinedProperties(Object))
+        if (D.Name == Name)
+            return D;
+    qFatal("no defined property %s", qPrintable(Name));
+}
 
 // A report's Functions as a new report object has them.
 void DefineReportEntries(TQREvEnvironment& Env)
@@ -286,10 +277,8 @@ private Q_SLOTS:
     {
         TQREvEnvironment Env;
         DefineReportEntries(Env);
-        TFakeFiler Writer;
-        Env.DefineProperties(Writer);
-        QCOMPARE(Writer.Properties.size(), size_t(1));
-        const TFakeFiler::TProperty& Data = Writer.Properties.at(QStringLiteral("DATA"));
+        QCOMPARE(DefinedProperties(Env).size(), 1);
+        const TDefinedProperty Data = Defined(Env, QStringLiteral("DATA"));
         QVERIFY(Data.HasData);
         const TDefValue Written = Data.Write();
         QCOMPARE(Written.Kind, TDefValue::vaList);
@@ -302,9 +291,7 @@ private Q_SLOTS:
         TQREvEnvironment Read;
         Read.DefineEntry(QStringLiteral("OLD"), QStringLiteral("1"));
         QVERIFY(Read.setProperty("Strings", QStringList({"PAGENUMBER", "TOTAL"})));
-        TFakeFiler Reader;
-        Read.DefineProperties(Reader);
-        Reader.Properties.at(QStringLiteral("DATA")).Read(Texts({"0", "PAGENUMBER * 10 + 1"}));
+        Defined(Read, QStringLiteral("DATA")).Read(Texts({"0", "PAGENUMBER * 10 + 1"}));
         QCOMPARE(Read.Strings(), QStringList({"PAGENUMBER", "TOTAL"}));
         QCOMPARE(Read.Objects(1)->Expression, QStringLiteral("PAGENUMBER * 10 + 1"));
         Read.Activate();
@@ -326,11 +313,9 @@ private Q_SLOTS:
         QFETCH(QVariant, Data);
         TQREvEnvironment Env;
         Env.SetStrings(Names);
-        TFakeFiler Reader;
-        Env.DefineProperties(Reader);
         const TDefValue V =
             Data.typeId() == QMetaType::QStringList ? Texts(Data.toStringList()) : TDefValue::FromInteger(5);
-        QVERIFY_THROWS_EXCEPTION(EPlatformError, Reader.Properties.at(QStringLiteral("DATA")).Read(V));
+        QVERIFY_THROWS_EXCEPTION(EPlatformError, Defined(Env, QStringLiteral("DATA")).Read(V));
     }
 
     // Names read without expressions are no entries yet: lookups treat them as unknown, and the

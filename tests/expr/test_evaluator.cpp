@@ -1,10 +1,10 @@
 // Compiling and computing expressions: operators and their quirks, factors, numbers, names, data fields,
 // the failure messages and the stack-safety of deep texts.
-#include "expr/qrerror.h"
 #include "expr/environment.h"
 #include "expr/evaluator.h"
+#include "expr/qrerror.h"
 #include "platform/core/errors.h"
-#include "platform/text/format.h"
+#include "platform/text/formatsettings.h"
 #include "support_dataset.h"
 
 #include <QtTest>
@@ -138,6 +138,61 @@ private Q_SLOTS:
     }
     void functions() { operators(); }
 
+    // A "+" or "-" after an operator, an opening parenthesis or an argument comma, with or without blanks,
+    // is the sign of what follows; after an operand it is an operator.
+    void signs_data()
+    {
+        QTest::addColumn<QString>("Expression");
+        QTest::addColumn<QString>("Kind");
+        QTest::addColumn<QString>("Text");
+        const auto Row = [](const char* Name, const char* E, const char* K, const char* T) {
+            QTest::newRow(Name) << QString::fromLatin1(E) << QString::fromLatin1(K) << QString::fromLatin1(T);
+        };
+        Row("after product with blank", "2 * -3", "INTEGER", "-6");
+        Row("after product", "2*-3", "INTEGER", "-6");
+        Row("after minus with blanks", "5 - -3", "INTEGER", "8");
+        Row("after minus", "5--3", "INTEGER", "8");
+        Row("plus after minus", "3-+2", "INTEGER", "1");
+        Row("minus after plus", "3 + -2", "INTEGER", "1");
+        Row("both operands signed", "-1--1", "INTEGER", "0");
+        Row("after division", "6 / -3", "FLOAT", "-2");
+        Row("after comparison", "1 > -1", "BOOLEAN", "True");
+        Row("after equals", "-1 = -1", "BOOLEAN", "True");
+        Row("after word operator", "6 AND -2", "INTEGER", "6");
+        Row("after parenthesis with blank", "2 * ( -3)", "INTEGER", "-6");
+        Row("after argument comma", "IF(1 < 0, 1, -1)", "INTEGER", "-1");
+        Row("after comma without blank", "IF(1 > 0,-1,1)", "INTEGER", "-1");
+        // The right part of a subtraction has its operators exchanged to keep left-to-right order; its
+        // signs must stay.
+        Row("signed term after subtraction", "5 - 3 + -2", "INTEGER", "0");
+        Row("signed factor after subtraction", "5 - 3 * -2 + 1", "INTEGER", "12");
+        Row("double sign", "--3", "INTEGER", "3");
+        Row("operator after operand", "7 -2", "INTEGER", "5");
+        Row("sign with blank before operand", "- 2 + 5", "INTEGER", "3");
+    }
+    void signs() { operators(); }
+
+    // A float result out of the double range is an error value, not "INF"; STR passes the error on.
+    void floatFaults_data()
+    {
+        QTest::addColumn<QString>("Expression");
+        QTest::addColumn<QString>("Kind");
+        QTest::addColumn<QString>("Text");
+        const auto Row = [](const char* Name, const char* E, const char* K, const char* T) {
+            QTest::newRow(Name) << QString::fromLatin1(E) << QString::fromLatin1(K) << QString::fromLatin1(T);
+        };
+        Row("product overflows", "1E308 * 10", "ERROR", "Floating point overflow");
+        Row("negative overflow", "-1E308 * 10", "ERROR", "Floating point overflow");
+        Row("sum overflows", "1E308 + 1E308", "ERROR", "Floating point overflow");
+        Row("quotient overflows", "1E308 / 0.1", "ERROR", "Floating point overflow");
+        Row("difference of overflows", "1E308 * 10 - 1E308 * 10", "ERROR", "Floating point overflow");
+        Row("str of overflow", "STR(1E308 * 10)", "ERROR", "Floating point overflow");
+        Row("str of other error", "STR(1 / 0)", "ERROR", "Cannot divide by 0");
+        Row("comparison with overflow", "1E308 * 10 > 0", "ERROR", "Floating point overflow");
+        Row("largest value stays", "1E308 + 1", "FLOAT", "1E308");
+    }
+    void floatFaults() { operators(); }
+
     void dataFields_data()
     {
         QTest::addColumn<QString>("Expression");
@@ -161,6 +216,9 @@ private Q_SLOTS:
         Row("unknown bracketed", "[nothing]", "ERROR", "Unknown function : nothing");
         Row("not field of named dataset", "Table2.MONEY", "ERROR", "Unknown function : TABLE2.MONEY");
         Row("field in function", "IF(MONEY > 100, 'big', 'small')", "STRING", "small");
+        Row("signed field", "MONEY * -2", "FLOAT", "-25");
+        Row("field not a number", "ODD", "ERROR", "Invalid floating point operation");
+        Row("field not a number in sum", "ODD + 1", "ERROR", "Invalid floating point operation");
     }
     void dataFields()
     {
@@ -175,7 +233,9 @@ private Q_SLOTS:
         T1.AddField(QStringLiteral("PAID"), ftBoolean);
         T1.AddField(QStringLiteral("MY FIELD"), ftSmallint);
         T1.AddField(QStringLiteral("MEMO"), ftMemo);
-        T1.AddRow({QDate(2024, 3, 4), 12.5, 3, QStringLiteral("Ann"), true, 7, QStringLiteral("long text")});
+        T1.AddField(QStringLiteral("ODD"), ftFloat);
+        T1.AddRow({QDate(2024, 3, 4), 12.5, 3, QStringLiteral("Ann"), true, 7, QStringLiteral("long text"),
+                   qQNaN()});
         T1.Open();
         TMemoryDataSet T2(QStringLiteral("Table2"));
         T2.AddField(QStringLiteral("QTY"), ftInteger);
@@ -247,7 +307,7 @@ private Q_SLOTS:
             << "ERROR"
             << "Wrong arguments for INT";
         QTest::newRow("unary minus") << QString(N, QLatin1Char('-')) + QStringLiteral("1") << "ERROR"
-                                     << "Illegal character in numeric contant \"0-\"";
+                                     << "Expression too complex";
         QTest::newRow("long flat sum")
             << QStringLiteral("1 + ").repeated(N / 2) + QStringLiteral("1") << "ERROR"
             << "Expression too complex";
@@ -255,6 +315,8 @@ private Q_SLOTS:
             << QString(100, QLatin1Char('(')) + QStringLiteral("1") + QString(100, QLatin1Char(')'))
             << "INTEGER"
             << "1";
+        QTest::newRow("50 signs") << QString(50, QLatin1Char('-')) + QStringLiteral("1") << "INTEGER"
+                                  << "1";
         QTest::newRow("300 terms") << QStringLiteral("1+").repeated(299) + QStringLiteral("1") << "INTEGER"
                                    << "300";
     }

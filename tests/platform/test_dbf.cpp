@@ -1,14 +1,19 @@
 // Reading dBase tables written by an independent writer: types, code pages, memos, deleted records, empty
 // tables, and bad files.
+#include "platform/core/errors.h"
 #include "platform/data/dbffile.h"
 #include "platform/data/dbfwriter.h"
-#include "platform/core/errors.h"
 #include "platform/data/fields.h"
 #include "platform/data/table.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace folio;
 
@@ -33,6 +38,19 @@ void ReadAll(const TDbfFile& F)
     for (int R = 0; R < F.PhysicalRecordCount(); ++R)
         for (int C = 0; C < F.Columns().size(); ++C)
             (void)F.Value(R, C);
+}
+
+// A Unix socket bound at Path (the descriptor stays open until the test ends).
+bool ListeningSocket(const QString& Path)
+{
+    const QByteArray Native = QFile::encodeName(Path);
+    sockaddr_un A{};
+    A.sun_family = AF_UNIX;
+    if (Native.size() >= qsizetype(sizeof A.sun_path))
+        return false;
+    std::memcpy(A.sun_path, Native.constData(), size_t(Native.size()));
+    const int S = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return S >= 0 && ::bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && ::listen(S, 1) == 0;
 }
 
 } // namespace
@@ -408,6 +426,121 @@ private Q_SLOTS:
         QCOMPARE(F.Value(0, 3).toBool(), true);
         QVERIFY(F.Value(1, 3).isNull());
         QVERIFY(F.Value(2, 0).isNull());
+    }
+
+    // A table read from a file and the same bytes read from memory: the memo layout is decided alike, and
+    // the values are the same.
+    void fileAndBytesReadAlike_data()
+    {
+        QTest::addColumn<QString>("Table");
+        QTest::addColumn<QString>("Memo");
+        QTest::newRow("dBase III .dbt") << "db3types.dbf"
+                                        << "db3types.dbt";
+        QTest::newRow("dBase IV .dbt blocks") << "db4memo.dbf"
+                                              << "db4memo.dbt";
+        QTest::newRow("FoxPro 2 .fpt") << "fp2memo.dbf"
+                                       << "fp2memo.fpt";
+        QTest::newRow("Visual FoxPro .fpt") << "vfptypes.dbf"
+                                            << "vfptypes.fpt";
+    }
+    void fileAndBytesReadAlike()
+    {
+        QFETCH(QString, Table);
+        QFETCH(QString, Memo);
+        TDbfFile FromFile;
+        FromFile.Open(Fixture(Table));
+        TDbfFile FromBytes;
+        FromBytes.OpenData(ReadFixture(Table), ReadFixture(Memo), Table);
+        QCOMPARE(FromBytes.PhysicalRecordCount(), FromFile.PhysicalRecordCount());
+        for (int R = 0; R < FromFile.PhysicalRecordCount(); ++R)
+            for (int C = 0; C < FromFile.Columns().size(); ++C)
+                QCOMPARE(FromBytes.Value(R, C), FromFile.Value(R, C));
+    }
+
+    // Only regular files are read: a directory, FIFO, device or socket as the table or the memo file is
+    // refused at once (a FIFO without a writer would block, a device never ends).
+    void onlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("Kind");
+        QTest::addColumn<bool>("AsMemo");
+        for (const char* Kind : {"directory", "fifo", "device", "socket"}) {
+            QTest::addRow("%s as the table", Kind) << QString::fromLatin1(Kind) << false;
+            QTest::addRow("%s as the memo file", Kind) << QString::fromLatin1(Kind) << true;
+        }
+    }
+    void onlyRegularFiles()
+    {
+        QFETCH(QString, Kind);
+        QFETCH(bool, AsMemo);
+        QTemporaryDir Dir;
+        const QString Table = Dir.filePath(QStringLiteral("DB3TYPES.DBF"));
+        const QString Target = AsMemo ? Dir.filePath(QStringLiteral("DB3TYPES.DBT")) : Table;
+        if (AsMemo)
+            QVERIFY(QFile::copy(Fixture(QStringLiteral("db3types.dbf")), Table));
+        if (Kind == QLatin1String("directory"))
+            QVERIFY(QDir().mkdir(Target));
+        else if (Kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(Target).constData(), 0600), 0);
+        else if (Kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), Target));
+        else
+            QVERIFY(ListeningSocket(Target));
+        TDbfFile F;
+        try {
+            F.Open(Table);
+            QFAIL("opened");
+        } catch (const EPlatformError& E) {
+            QCOMPARE(E.FileName(), Target);
+            QCOMPARE(E.Reason(), QStringLiteral("is not a regular file"));
+        }
+        QVERIFY(!F.IsOpen());
+    }
+
+    // A table or memo file that another program truncates while it is read gives an error naming the file,
+    // not a crash: here a separate process cuts the file after the first records were read.
+    void truncatedWhileRead_data()
+    {
+        QTest::addColumn<bool>("CutMemo");
+        QTest::newRow("table cut") << false;
+        QTest::newRow("memo file cut") << true;
+    }
+    void truncatedWhileRead()
+    {
+        QFETCH(bool, CutMemo);
+        QTemporaryDir Dir;
+        QString Table = Dir.filePath(QStringLiteral("BIG.DBF"));
+        QString Cut = Table;
+        qint64 CutTo = 0;
+        int Column = 0;
+        if (CutMemo) {
+            Table = Dir.filePath(QStringLiteral("DB3TYPES.DBF"));
+            Cut = Dir.filePath(QStringLiteral("DB3TYPES.DBT"));
+            QVERIFY(QFile::copy(Fixture(QStringLiteral("db3types.dbf")), Table));
+            QVERIFY(QFile::copy(Fixture(QStringLiteral("db3types.dbt")), Cut));
+            CutTo = 1100; // the first memo stays, the long one of the last record goes
+            Column = 5;
+        } else {
+            TDbfWriter W(Table, {{QStringLiteral("N"), 'N', 9, 0}, {QStringLiteral("T"), 'C', 22, 0}});
+            for (int I = 0; I < 100000; ++I) // several reading windows
+                W.Append({I, QStringLiteral("record %1").arg(I)});
+            W.Close();
+            CutTo = 1000;
+        }
+        TDbfFile F;
+        F.Open(Table);
+        (void)F.Value(0, Column);
+        QProcess Truncate;
+        Truncate.start(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(CutTo), Cut});
+        QVERIFY(Truncate.waitForFinished(10000));
+        QCOMPARE(Truncate.exitCode(), 0);
+        try {
+            for (int R = 0; R < F.PhysicalRecordCount(); ++R)
+                (void)F.Value(R, Column);
+            QFAIL("read the whole file after it was cut");
+        } catch (const EPlatformError& E) {
+            QCOMPARE(E.FileName(), Table);
+            QVERIFY2(E.Reason().contains(QLatin1String("shrank while it was read")), qPrintable(E.Message()));
+        }
     }
 };
 

@@ -438,6 +438,8 @@ private Q_SLOTS:
             << "t.qrd:3:15: character code out of range (at most 65535)";
         QTest::newRow("integer beyond 64 bits")
             << Head + "    Big = 99999999999999999999\n" + Tail << "t.qrd:3:11: number out of range";
+        QTest::newRow("negated smallest 64-bit hexadecimal")
+            << Head + "    Big = -$8000000000000000\n" + Tail << "t.qrd:3:11: number out of range";
         QTest::newRow("integer beyond the property")
             << Head + "    Small = 40000\n" + Tail
             << "t.qrd:3:13: value 40000 out of range for property 'Small'";

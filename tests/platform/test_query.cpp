@@ -4,8 +4,13 @@
 #include "platform/data/fields.h"
 #include "platform/sql/query.h"
 
+#include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace folio;
 
@@ -223,6 +228,39 @@ private Q_SLOTS:
         Master.SetDatabaseName(File);
         Detail.SetDatabaseName(File);
         QCOMPARE(MasterDetail(Master, Detail), ExpectedShop);
+    }
+
+    // A server that accepts the connection and never answers gives a clear error after the connect
+    // timeout instead of holding the program for good. The server is a Unix socket nobody reads from.
+    void silentServer()
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            QSKIP("no PostgreSQL driver");
+        QTemporaryDir Dir;
+        const int Port = 54329;
+        const QByteArray Path = QFile::encodeName(Dir.filePath(QStringLiteral(".s.PGSQL.%1").arg(Port)));
+        sockaddr_un A{};
+        A.sun_family = AF_UNIX;
+        QVERIFY(Path.size() < qsizetype(sizeof A.sun_path));
+        std::memcpy(A.sun_path, Path.constData(), size_t(Path.size()));
+        const int S = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(S >= 0);
+        const auto CloseSocket = qScopeGuard([S] { ::close(S); });
+        QVERIFY(::bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && ::listen(S, 4) == 0);
+        TQuery Q;
+        Q.SetName(QStringLiteral("Query1"));
+        Q.SetDriverName(QStringLiteral("QPSQL"));
+        Q.SetHostName(Dir.path());
+        Q.SetPort(Port);
+        Q.SetDatabaseName(QStringLiteral("nothing"));
+        Q.SetSQLText(QStringLiteral("SELECT 1"));
+        try {
+            Q.Open();
+            QFAIL("connected to a server that never answers");
+        } catch (const EPlatformError& E) {
+            QVERIFY2(E.Reason().contains(QLatin1String("did not answer within")), qPrintable(E.Message()));
+        }
+        QVERIFY(!Q.Active());
     }
 
     void postgresMasterDetail()

@@ -1,12 +1,14 @@
 // The table component: cursor moves, field lookup, declared (persistent) fields and their checks on open,
 // removal notices, creation by class name, and the sample tables the build writes.
 #include "platform/core/classregistry.h"
+#include "platform/core/errors.h"
 #include "platform/data/dataclasses.h"
 #include "platform/data/dbfwriter.h"
-#include "platform/core/errors.h"
 #include "platform/data/fields.h"
 #include "platform/data/table.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -266,6 +268,71 @@ private Q_SLOTS:
         T->Loaded();
         QVERIFY(T->Active());
         QCOMPARE(T->FieldByName(QStringLiteral("PNO"))->AsString().left(3), QStringLiteral("P98"));
+    }
+
+    // Activation held (a definition read to be checked): Active shows what was stored, nothing opens,
+    // and the properties stay settable.
+    void activationHeld()
+    {
+        TComponent Form;
+        TTable* T = new TTable(&Form);
+        T->SetActivationHeld(true);
+        T->SetLoading(true);
+        T->SetActive(true);
+        T->setProperty("TableName", QStringLiteral("NOSUCH.DBF"));
+        T->SetLoading(false);
+        T->Loaded();
+        QVERIFY(T->Active());
+        QVERIFY(!T->File().IsOpen());
+        T->setProperty("TableName", QStringLiteral("OTHER.DBF"));
+        QCOMPARE(T->TableName(), QStringLiteral("OTHER.DBF"));
+        T->Open();
+        QVERIFY(!T->File().IsOpen());
+        T->Close();
+        QVERIFY(!T->Active());
+    }
+
+    // The table a TableName means: ".DBF" added when it has no extension, or the file of exactly that
+    // name; Windows paths with backslashes; a file whose name really holds a backslash.
+    void tableNames_data()
+    {
+        QTest::addColumn<QString>("File");     // written below the folder
+        QTest::addColumn<QString>("Database"); // below the folder; "" for the folder itself
+        QTest::addColumn<QString>("Name");
+        QTest::newRow("no extension, a .DBF file") << "NUMS.DBF"
+                                                   << ""
+                                                   << "nums";
+        QTest::newRow("no extension, a file without one") << "ledger"
+                                                          << ""
+                                                          << "ledger";
+        QTest::newRow("Windows path in the table name") << "sub/NUMS.DBF"
+                                                        << ""
+                                                        << "sub\\nums.dbf";
+        QTest::newRow("Windows path in the database name") << "a/b/NUMS.DBF"
+                                                           << "a\\b"
+                                                           << "NUMS.DBF";
+        QTest::newRow("backslash in the file name") << "x\\y.dbf"
+                                                    << ""
+                                                    << "x\\y.dbf";
+    }
+    void tableNames()
+    {
+        QFETCH(QString, File);
+        QFETCH(QString, Database);
+        QFETCH(QString, Name);
+        QTemporaryDir Dir;
+        const QString Target = Dir.filePath(File);
+        QVERIFY(QDir().mkpath(QFileInfo(Target).path()));
+        const QString Written = WriteNumbers(Dir);
+        if (Written != Target)
+            QVERIFY(QFile::rename(Written, Target));
+        TTable T;
+        T.SetName(QStringLiteral("Table1"));
+        T.SetDatabaseName(Database.isEmpty() ? Dir.path() : Dir.path() + QLatin1Char('\\') + Database);
+        T.SetTableName(Name);
+        T.Open();
+        QCOMPARE(QFileInfo(T.File().FileName()).canonicalFilePath(), QFileInfo(Target).canonicalFilePath());
+        QCOMPARE(T.RecordCount(), 3);
     }
 
     void sampleTables()

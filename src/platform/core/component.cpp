@@ -4,6 +4,21 @@
 
 namespace folio {
 
+QList<TDefinedProperty> DefinedProperties(TPersistent& Object)
+{
+    struct TCollect : TFiler
+    {
+        QList<TDefinedProperty> Items;
+        void DefineProperty(const QString& Name, const std::function<void(const TDefValue&)>& ReadData,
+                            const std::function<TDefValue()>& WriteData, bool HasData) override
+        {
+            Items.append({Name, ReadData, WriteData, HasData});
+        }
+    } Filer;
+    Object.DefineProperties(Filer);
+    return std::move(Filer.Items);
+}
+
 TComponent::TComponent(TComponent* AOwner) : TPersistent(AOwner) {}
 
 TComponent::~TComponent()

@@ -39,6 +39,18 @@ public:
     virtual bool IsPropertyStored(const QString& PropertyName) const { return true; }
 };
 
+// One extra stored property as its object defines it.
+struct TDefinedProperty
+{
+    QString Name;
+    std::function<void(const TDefValue&)> Read;
+    std::function<TDefValue()> Write;
+    bool HasData = false;
+};
+
+// The extra stored properties Object defines (TPersistent::DefineProperties), in the order it defines them.
+QList<TDefinedProperty> DefinedProperties(TPersistent& Object);
+
 // What a removal notice reports.
 enum class TOperation { opInsert, opRemove };
 
@@ -71,6 +83,10 @@ public:
     // True while a definition is being read into this component.
     bool Loading() const { return FLoading; }
     void SetLoading(bool Value) { FLoading = Value; }
+    // True for a component read only to be checked or shown: it keeps what activates it (a dataset's
+    // Active) as stored, without opening files, connecting or running anything.
+    bool ActivationHeld() const { return FActivationHeld; }
+    void SetActivationHeld(bool Value) { FActivationHeld = Value; }
 
     // Called by the definition reader once the whole definition is read and references are resolved.
     virtual void Loaded() {}
@@ -103,6 +119,7 @@ private:
     TNotifyLinks FFreeNotifies; // who wants to hear of our destruction, and whom we asked
     bool FDestroying = false;
     bool FLoading = false;
+    bool FActivationHeld = false;
 };
 
 } // namespace folio

@@ -3,6 +3,7 @@
 #include "platform/core/errors.h"
 
 #include <charconv>
+#include <limits>
 #include <system_error>
 
 namespace folio {
@@ -258,6 +259,9 @@ TDefValue TDefinitionParser::ParseNumber()
         // $FFFFFFFF style values are 32-bit patterns (colours such as $80000000); wider ones are 64-bit.
         qint64 S = Digits <= 8 ? static_cast<qint64>(static_cast<qint32>(static_cast<quint32>(V)))
                                : static_cast<qint64>(V);
+        // -$8000000000000000 would negate the smallest 64-bit integer.
+        if (Negative && S == std::numeric_limits<qint64>::min())
+            FailAt(At, QStringLiteral("number out of range"));
         return TDefValue::FromInteger(Negative ? -S : S);
     }
     const qsizetype Start = FPos;

@@ -2,9 +2,11 @@
 
 #include "platform/core/classregistry.h"
 #include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
 #include "platform/core/storedproperty.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
@@ -58,9 +60,31 @@ void TReader::Fail(TDefLocation At, const QString& Reason) const
     throw EDefinitionError(FFileName, At.Line, At.Column, Reason);
 }
 
-TComponent* TReader::ReadFile(const QString& FileName, TComponent* Root, const QList<TComponent*>& Roots,
-                              TComponent* Owner)
+void TReader::Guard(TDefLocation At, const QString& Context, const std::function<void()>& Body) const
 {
+    try {
+        Body();
+    } catch (const EDefinitionError&) {
+        throw;
+    } catch (const EPlatformError& E) {
+        Fail(At, Context + E.Message());
+    } catch (const std::exception& E) {
+        Fail(At, Context + QString::fromUtf8(E.what()));
+    }
+}
+
+TComponent* TReader::ReadFile(const QString& FileName, TComponent* Root, const QList<TComponent*>& Roots,
+                              TComponent* Owner, bool HoldActivation)
+{
+    // A directory, FIFO or device is refused before opening (a FIFO without a writer would block); a
+    // missing file gets the system's own message from the open below.
+    if (QFileInfo::exists(FileName)) {
+        try {
+            RequireRegularFile(FileName);
+        } catch (const EPlatformError& E) {
+            throw EDefinitionError(FileName, 0, 0, E.Reason());
+        }
+    }
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly))
         throw EDefinitionError(FileName, 0, 0, F.errorString());
@@ -77,6 +101,7 @@ TComponent* TReader::ReadFile(const QString& FileName, TComponent* Root, const Q
         throw EDefinitionError(FileName, 0, 0, QStringLiteral("not UTF-8 text"));
     TReader R(FileName);
     R.SetRoots(Roots);
+    R.SetHoldActivation(HoldActivation);
     return R.Read(Text, Root, Owner);
 }
 
@@ -108,25 +133,13 @@ TComponent* TReader::Read(const QString& Text, TComponent* Root, TComponent* Own
         for (const TFixup& F : FFixups) {
             TComponent* Target = Resolve(F);
             const auto P = TStoredProperty::Find(F.Object->metaObject(), QString::fromLatin1(F.Property));
-            try {
-                P->SetObject(F.Object, Target);
-            } catch (const EPlatformError& E) {
-                Fail(F.At, E.Reason());
-            } catch (const std::exception& E) {
-                Fail(F.At, QString::fromUtf8(E.what()));
-            }
+            Guard(F.At, QString(), [&] { P->SetObject(F.Object, Target); });
         }
         FFixups.clear();
         // Parents first, as they were read; each component leaves the loading state in its own turn.
         for (TComponent* C : FLoaded) {
             C->SetLoading(false);
-            try {
-                C->Loaded();
-            } catch (const EDefinitionError&) {
-                throw;
-            } catch (const std::exception& E) {
-                Fail(FWhere.value(C), QString::fromUtf8(E.what()));
-            }
+            Guard(FWhere.value(C), QString(), [&] { C->Loaded(); });
         }
     } catch (...) {
         for (TComponent* C : FLoaded)
@@ -161,6 +174,8 @@ void TReader::ReadObject(const TDefObject& D, TComponent* C)
         FNames.insert(D.Name.toLower(), C);
     }
     C->SetName(D.Name);
+    if (FHoldActivation)
+        C->SetActivationHeld(true);
     C->SetLoading(true);
     FLoaded.append(C);
     FWhere.insert(C, D.Where);
@@ -188,11 +203,7 @@ void TReader::ReadProperty(TComponent* C, const TDefProperty& P)
         const auto SP = TStoredProperty::Find(Target->metaObject(), P.Path[I]);
         if (SP && SP->Kind == TPropertyKind::pkStringList && I + 2 == N &&
             P.Path[N - 1].compare(QLatin1String("Strings"), Qt::CaseInsensitive) == 0) {
-            try {
-                SP->Set(Target, P.Value);
-            } catch (const EPlatformError& E) {
-                Fail(P.ValueAt, E.Reason());
-            }
+            Guard(P.ValueAt, QString(), [&] { SP->Set(Target, P.Value); });
             return;
         }
         if (!SP || SP->Kind != TPropertyKind::pkObject)
@@ -225,14 +236,8 @@ void TReader::ReadProperty(TComponent* C, const TDefProperty& P)
             FFixups.append({Target, QByteArray(SP->Meta.name()), P.Value.Text, P.ValueAt});
             return;
         default:
-            try {
-                SP->Set(Target, P.Value);
-            } catch (const EPlatformError& E) {
-                Fail(P.ValueAt, E.Reason());
-            } catch (const std::exception& E) {
-                Fail(P.ValueAt,
-                     QStringLiteral("property '%1': %2").arg(Dotted(P.Path), QString::fromUtf8(E.what())));
-            }
+            // The property's own messages name it.
+            Guard(P.ValueAt, QString(), [&] { SP->Set(Target, P.Value); });
             return;
         }
     }
@@ -240,31 +245,12 @@ void TReader::ReadProperty(TComponent* C, const TDefProperty& P)
     auto* Persistent = qobject_cast<TPersistent*>(Target);
     if (!Persistent)
         Unknown();
-    struct TFind : TFiler
-    {
-        QString Wanted;
-        std::function<void(const TDefValue&)> Read;
-        bool Found = false;
-        void DefineProperty(const QString& Name, const std::function<void(const TDefValue&)>& ReadData,
-                            const std::function<TDefValue()>&, bool) override
-        {
-            if (!Found && Name.compare(Wanted, Qt::CaseInsensitive) == 0) {
-                Found = true;
-                Read = ReadData;
-            }
+    for (const TDefinedProperty& D : DefinedProperties(*Persistent))
+        if (D.Read && D.Name.compare(Last, Qt::CaseInsensitive) == 0) {
+            Guard(P.ValueAt, QStringLiteral("property '%1': ").arg(Dotted(P.Path)), [&] { D.Read(P.Value); });
+            return;
         }
-    } Filer;
-    Filer.Wanted = Last;
-    Persistent->DefineProperties(Filer);
-    if (!Filer.Found || !Filer.Read)
-        Unknown();
-    try {
-        Filer.Read(P.Value);
-    } catch (const EPlatformError& E) {
-        Fail(P.ValueAt, QStringLiteral("property '%1': %2").arg(Dotted(P.Path), E.Reason()));
-    } catch (const std::exception& E) {
-        Fail(P.ValueAt, QStringLiteral("property '%1': %2").arg(Dotted(P.Path), QString::fromUtf8(E.what())));
-    }
+    Unknown();
 }
 
 TComponent* TReader::Resolve(const TFixup& F) const

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMultiHash>
 #include <QString>
+#include <functional>
 
 namespace folio {
 
@@ -31,14 +32,18 @@ public:
 
     // Roots that references may name as "Root.Name" (the other windows of the program).
     void SetRoots(const QList<TComponent*>& Roots) { FRoots = Roots; }
+    // Reads the components with their activation held back (TComponent::ActivationHeld): for checking
+    // or showing a definition, which must not open tables, connect or run SQL.
+    void SetHoldActivation(bool Value) { FHoldActivation = Value; }
 
     // Reads Text into Root, whose class must be the text's root class, or, when Root is null, into a new
     // component of that class owned by Owner. Returns the root.
     TComponent* Read(const QString& Text, TComponent* Root = nullptr, TComponent* Owner = nullptr);
 
-    // Reads a file (UTF-8; at most MaxFileSize bytes). Unreadable files raise EDefinitionError too.
+    // Reads a regular file (UTF-8; at most MaxFileSize bytes). Unreadable files raise EDefinitionError too.
     static TComponent* ReadFile(const QString& FileName, TComponent* Root = nullptr,
-                                const QList<TComponent*>& Roots = {}, TComponent* Owner = nullptr);
+                                const QList<TComponent*>& Roots = {}, TComponent* Owner = nullptr,
+                                bool HoldActivation = false);
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
 private:
@@ -54,9 +59,12 @@ private:
     void ReadProperty(TComponent* C, const TDefProperty& P);
     TComponent* Resolve(const TFixup& F) const;
     [[noreturn]] void Fail(TDefLocation At, const QString& Reason) const;
+    // Runs Body; an error it raises (other than a definition error) becomes one at At, Context first.
+    void Guard(TDefLocation At, const QString& Context, const std::function<void()>& Body) const;
 
     QString FFileName;
     QList<TComponent*> FRoots;
+    bool FHoldActivation = false;
     TComponent* FRoot = nullptr;
     QList<TComponent*> FLoaded;  // every component read, parents first
     QList<TComponent*> FCreated; // the components this read created

@@ -197,20 +197,10 @@ void TWriter::WriteProperties(QObject* O, const QString& Prefix, int Level, int 
     if (!Persistent)
         return;
     // The extra stored properties, in the order the class defines them.
-    struct TCollect : TFiler
-    {
-        QList<QPair<QString, std::function<TDefValue()>>> Items;
-        void DefineProperty(const QString& Name, const std::function<void(const TDefValue&)>&,
-                            const std::function<TDefValue()>& WriteData, bool HasData) override
-        {
-            if (HasData && WriteData)
-                Items.append({Name, WriteData});
-        }
-    } Filer;
-    Persistent->DefineProperties(Filer);
-    for (const auto& [Name, WriteData] : Filer.Items)
-        FOut += Indent(Level) + Prefix + Name + QStringLiteral(" = ") + FormatValue(WriteData(), Level) +
-                QLatin1Char('\n');
+    for (const TDefinedProperty& D : DefinedProperties(*Persistent))
+        if (D.HasData && D.Write)
+            FOut += Indent(Level) + Prefix + D.Name + QStringLiteral(" = ") + FormatValue(D.Write(), Level) +
+                    QLatin1Char('\n');
 }
 
 QString TWriter::ReferenceName(TComponent* Target) const

@@ -4,6 +4,8 @@
 #include "platform/core/errors.h"
 #include "platform/data/fields.h"
 
+#include <QHash>
+
 namespace folio {
 
 namespace {
@@ -77,7 +79,7 @@ void TDBDataSet::CheckActive() const
 void TDBDataSet::Loaded()
 {
     TDataSet::Loaded();
-    if (FStreamedActive) {
+    if (FStreamedActive && !ActivationHeld()) {
         FStreamedActive = false;
         SetActive(true);
     }
@@ -86,7 +88,7 @@ void TDBDataSet::Loaded()
 void TDBDataSet::SetActive(bool Value)
 {
     // While a definition is read the other properties may not be set yet: open once it is complete.
-    if (Loading()) {
+    if (Loading() || ActivationHeld()) {
         FStreamedActive = Value;
         return;
     }
@@ -105,13 +107,16 @@ void TDBDataSet::SetActive(bool Value)
     OpenSource();
     try {
         BindFields();
+        // Reading the first record may fail too (a file cut short meanwhile): then the dataset stays closed.
+        FHasRecord = SourceFirst();
     } catch (...) {
         FreeDefaultFields();
+        for (TField* F : PersistentFields())
+            F->SetFieldNo(-1);
         CloseSource();
         throw;
     }
     FActive = true;
-    FHasRecord = SourceFirst();
     FBof = true;
     FEof = !FHasRecord;
 }
@@ -132,19 +137,18 @@ void TDBDataSet::BindFields()
             AttachDefaultField(F);
             FDefault.append(F);
         }
-        FFields = FDefault;
         return;
     }
     QStringList Found;
-    for (const TColumnInfo& C : Columns)
-        Found.append(C.Name);
+    QHash<QString, int> ByName; // case-folded name -> first column of that name
+    for (int I = 0; I < Columns.size(); ++I) {
+        Found.append(Columns[I].Name);
+        const QString Key = Columns[I].Name.toCaseFolded();
+        if (!ByName.contains(Key))
+            ByName.insert(Key, I);
+    }
     for (TField* F : Declared) {
-        int Index = -1;
-        for (int I = 0; I < Columns.size(); ++I)
-            if (Columns[I].Name.compare(F->FieldName(), Qt::CaseInsensitive) == 0) {
-                Index = I;
-                break;
-            }
+        const int Index = ByName.value(F->FieldName().toCaseFolded(), -1);
         if (Index < 0)
             DataSetError(QStringLiteral("field %1 of %2 not found; the table has: %3")
                              .arg(F->FieldName(), Name(), Found.join(QStringLiteral(", "))));
@@ -161,26 +165,19 @@ void TDBDataSet::BindFields()
                              .arg(C.Name, C.SourceType));
         F->SetFieldNo(Index);
     }
-    FFields = Declared;
 }
 
 void TDBDataSet::FreeDefaultFields()
 {
     const QList<TField*> Old = FDefault;
     FDefault.clear();
-    FFields = PersistentFields();
     qDeleteAll(Old);
-}
-
-void TDBDataSet::PersistentFieldsChanged()
-{
-    if (FDefault.isEmpty())
-        FFields = PersistentFields();
 }
 
 TField* TDBDataSet::Fields(int Index) const
 {
-    return Index >= 0 && Index < FFields.size() ? FFields[Index] : nullptr;
+    const QList<TField*>& L = FieldsInUse();
+    return Index >= 0 && Index < L.size() ? L[Index] : nullptr;
 }
 
 void TDBDataSet::First()

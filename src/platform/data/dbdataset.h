@@ -19,7 +19,8 @@ public:
     explicit TDBDataSet(TComponent* AOwner = nullptr);
     ~TDBDataSet() override;
 
-    bool Active() const override { return FActive; }
+    // With activation held (a definition read to be checked), Active is what was stored and nothing opens.
+    bool Active() const override { return ActivationHeld() ? FStreamedActive : FActive; }
     void SetActive(bool Value) override;
     void First() override;
     void Next() override;
@@ -27,7 +28,7 @@ public:
     bool Eof() const override { return FEof; }
     bool Bof() const override { return FBof; }
     int RecordCount() const override;
-    int FieldCount() const override { return FFields.size(); }
+    int FieldCount() const override { return int(FieldsInUse().size()); }
     TField* Fields(int Index) const override;
     QVariant GetFieldData(const TField* Field) const override;
 
@@ -59,20 +60,23 @@ protected:
 
     // Raises the dataset error for an operation that needs an open dataset.
     void CheckActive() const;
+    // Whether the source is open (Active shows the stored value instead while activation is held).
+    bool SourceOpen() const { return FActive; }
     // Throws an error naming this dataset.
     [[noreturn]] void DataSetError(const QString& Reason) const;
-    void PersistentFieldsChanged() override;
 
 private:
     void BindFields();
     void FreeDefaultFields();
+    // The fields in use: the ones made from the source while open without declared fields, else the
+    // declared ones. Looked up, not copied, so that declaring many fields stays linear.
+    const QList<TField*>& FieldsInUse() const { return FDefault.isEmpty() ? PersistentFields() : FDefault; }
 
     bool FActive = false;
     bool FStreamedActive = false;
     bool FEof = true;
     bool FBof = true;
     bool FHasRecord = false;
-    QList<TField*> FFields;  // the fields in use: the persistent ones, or FDefault while open
     QList<TField*> FDefault; // fields made from the source; owned, freed on close
 };
 

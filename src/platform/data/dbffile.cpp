@@ -2,11 +2,17 @@
 
 #include "platform/core/errors.h"
 
+#include "platform/core/fileaccess.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace folio {
 
@@ -109,6 +115,49 @@ QString FindIgnoringCase(const QDir& Dir, const QString& Name)
 
 constexpr qint64 MemoHeaderSize = 512;
 
+enum TTypeTraits : quint8 {
+    ttDecimals = 0x01, // keeps the descriptor's decimal count (N, F)
+    ttMemo = 0x02,     // the record holds a block number in the memo file
+    ttSystem = 0x04,   // hidden system column (_NullFlags)
+    ttFoxPro = 0x08,   // only in FoxPro and Visual FoxPro tables
+    ttDBase = 0x10,    // only in dBase tables
+};
+
+// What a descriptor's type letter means: the lengths it may have (0 = any) and the field type it maps to.
+struct TTypeDescriptor
+{
+    char Letter;
+    quint8 Lengths[2];
+    TFieldType FieldType;
+    quint8 Traits;
+};
+
+constexpr TTypeDescriptor TypeDescriptors[] = {
+    {'C', {0, 0}, ftString, 0},
+    {'N', {0, 0}, ftFloat, ttDecimals},
+    {'F', {0, 0}, ftFloat, ttDecimals},
+    {'D', {8, 8}, ftDate, 0},
+    {'L', {1, 1}, ftBoolean, 0},
+    {'M', {10, 4}, ftMemo, ttMemo},
+    {'G', {10, 4}, ftBlob, ttMemo},
+    {'P', {10, 4}, ftBlob, ttMemo},
+    {'I', {4, 4}, ftInteger, 0},
+    {'B', {8, 8}, ftFloat, ttFoxPro},          // Visual FoxPro double
+    {'B', {10, 10}, ftBlob, ttMemo | ttDBase}, // dBase 5 binary memo
+    {'Y', {8, 8}, ftCurrency, 0},
+    {'T', {8, 8}, ftDateTime, 0},
+    {'0', {0, 0}, ftBytes, ttSystem},
+};
+
+const TTypeDescriptor* FindType(char Letter, quint8 Version)
+{
+    const bool Fox = IsFoxPro(Version);
+    for (const TTypeDescriptor& T : TypeDescriptors)
+        if (T.Letter == Letter && !((T.Traits & ttFoxPro) && !Fox) && !((T.Traits & ttDBase) && Fox))
+            return &T;
+    return nullptr;
+}
+
 } // namespace
 
 QString TDbfColumn::TypeText() const
@@ -140,17 +189,87 @@ void TDbfFile::FailValue(int Record, const TDbfColumn& C, const QString& Reason)
     Fail(QStringLiteral("record %1, field %2: %3").arg(Record + 1).arg(C.Name, Reason));
 }
 
+// Bytes read by position, from an open file or from memory. A file that shrank since it was opened answers
+// fewer bytes than asked for; the caller reports that.
+class TDbfFile::TSource
+{
+public:
+    explicit TSource(const QByteArray& Bytes) : FBytes(Bytes), FSize(Bytes.size()) {}
+    TSource(int Fd, qint64 Size) : FFd(Fd), FSize(Size) {}
+    ~TSource()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TSource(const TSource&) = delete;
+    TSource& operator=(const TSource&) = delete;
+
+    qint64 Size() const { return FSize; }
+
+    // Reads up to Length bytes at Pos into Dest: the count read, or -1 with errno set.
+    qint64 ReadAt(qint64 Pos, char* Dest, qint64 Length) const
+    {
+        if (FFd < 0) {
+            const qint64 N = qBound<qint64>(0, qint64(FBytes.size()) - Pos, Length);
+            if (N > 0)
+                std::memcpy(Dest, FBytes.constData() + Pos, size_t(N));
+            return N;
+        }
+        qint64 Done = 0;
+        while (Done < Length) {
+            const ssize_t N = ::pread(FFd, Dest + Done, size_t(Length - Done), off_t(Pos + Done));
+            if (N < 0 && errno == EINTR)
+                continue;
+            if (N < 0)
+                return -1;
+            if (N == 0)
+                break;
+            Done += N;
+        }
+        return Done;
+    }
+
+    // Opens a regular file for reading; raises EPlatformError naming it otherwise.
+    static std::unique_ptr<TSource> OpenFile(const QString& FileName, const QString& What)
+    {
+        RequireRegularFile(FileName);
+        // Non-blocking, so that a file swapped for a FIFO after the check cannot hang the open.
+        const int Fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (Fd < 0)
+            throw EPlatformError(FileName,
+                                 QStringLiteral("cannot open the %1: %2").arg(What, SystemErrorText(errno)));
+        struct stat St;
+        if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+            ::close(Fd);
+            throw EPlatformError(FileName, QStringLiteral("is not a regular file"));
+        }
+        return std::make_unique<TSource>(Fd, qint64(St.st_size));
+    }
+
+private:
+    QByteArray FBytes;
+    int FFd = -1;
+    qint64 FSize = 0;
+};
+
+TDbfFile::TMemoKind TDbfFile::MemoKindOf(quint8 Version, const QString& MemoFileName)
+{
+    // The memo file's name says its layout; a dBase file's version byte tells dBase III from IV blocks.
+    if (MemoFileName.endsWith(QLatin1String(".FPT"), Qt::CaseInsensitive))
+        return TMemoKind::Fpt;
+    return Version == 0x83 ? TMemoKind::Dbt3 : TMemoKind::Dbt4;
+}
+
 void TDbfFile::Close()
 {
     FColumns.clear();
     FCodePage.reset();
-    FFile.reset();
-    FMemoFile.reset();
-    FDataCopy.clear();
-    FMemoCopy.clear();
-    FData = nullptr;
+    FTable.reset();
+    FMemo.reset();
+    FHeader.clear();
+    FWindow.clear();
+    FWindowFirst = FWindowEnd = 0;
     FSize = 0;
-    FMemoData = nullptr;
     FMemoSize = 0;
     FMemoKind = TMemoKind::None;
     FRecordCount = 0;
@@ -164,64 +283,54 @@ void TDbfFile::Open(const QString& FileName, int CodePage)
 {
     Close();
     FName = FileName;
-    auto F = std::make_unique<QFile>(FileName);
-    if (!QFileInfo(FileName).isFile())
+    if (!QFileInfo::exists(FileName))
         Fail(QStringLiteral("table file not found"));
-    if (!F->open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("cannot open the table file: %1").arg(F->errorString()));
-    FSize = F->size();
-    if (FSize > 0) {
-        // Mapped, not read: opening a large table costs nothing and the scan reads straight from the page
-        // cache. Where mapping is impossible the bytes are read instead.
-        if (uchar* P = F->map(0, FSize))
-            FData = reinterpret_cast<const char*>(P);
-        else {
-            FDataCopy = F->readAll();
-            if (FDataCopy.size() != FSize)
-                Fail(QStringLiteral("cannot read the table file: %1").arg(F->errorString()));
-            FData = FDataCopy.constData();
-        }
-    } else {
-        FData = "";
-    }
-    FFile = std::move(F);
+    Attach(TSource::OpenFile(FileName, QStringLiteral("table file")), CodePage,
+           [Dir = QFileInfo(FileName).dir()](const QStringList& Candidates,
+                                             QString& MemoName) -> std::unique_ptr<TSource> {
+               for (const QString& C : Candidates) {
+                   MemoName = FindIgnoringCase(Dir, C);
+                   if (!MemoName.isEmpty())
+                       return TSource::OpenFile(MemoName, QStringLiteral("memo file"));
+               }
+               return nullptr;
+           });
+}
+
+void TDbfFile::OpenData(const QByteArray& Data, const QByteArray& Memo, const QString& Name, int CodePage,
+                        const QString& MemoFileName)
+{
+    Close();
+    FName = Name;
+    Attach(std::make_unique<TSource>(Data), CodePage,
+           [&](const QStringList& Candidates, QString& MemoName) -> std::unique_ptr<TSource> {
+               if (Memo.isEmpty())
+                   throw EPlatformError(Name, QStringLiteral("memo file not found"));
+               MemoName = MemoFileName.isEmpty() ? Candidates.first() : MemoFileName;
+               return std::make_unique<TSource>(Memo);
+           });
+}
+
+void TDbfFile::Attach(std::unique_ptr<TSource> Table, int CodePage, const TMemoFinder& FindMemo)
+{
     try {
+        FTable = std::move(Table);
+        FSize = FTable->Size();
         Parse(CodePage);
         if (FHasMemoColumns) {
-            const QFileInfo Info(FileName);
+            // FoxPro tables keep memos in .FPT files, dBase tables in .DBT ones; either is taken.
+            const QFileInfo Info(FName);
             const QString Base = Info.completeBaseName();
             const QStringList Exts = IsFoxPro(FVersion)
                                          ? QStringList{QStringLiteral(".FPT"), QStringLiteral(".DBT")}
                                          : QStringList{QStringLiteral(".DBT"), QStringLiteral(".FPT")};
-            QString MemoPath;
-            for (const QString& Ext : Exts) {
-                MemoPath = FindIgnoringCase(Info.dir(), Base + Ext);
-                if (!MemoPath.isEmpty())
-                    break;
-            }
-            if (MemoPath.isEmpty())
+            QString MemoName;
+            FMemo = FindMemo({Base + Exts[0], Base + Exts[1]}, MemoName);
+            if (!FMemo)
                 Fail(QStringLiteral("memo file %1 not found").arg(Base + Exts.first()));
-            FMemoName = MemoPath;
-            auto M = std::make_unique<QFile>(MemoPath);
-            if (!M->open(QIODevice::ReadOnly))
-                Fail(QStringLiteral("cannot open the memo file %1: %2").arg(MemoPath, M->errorString()));
-            FMemoSize = M->size();
-            if (FMemoSize > 0) {
-                if (uchar* P = M->map(0, FMemoSize))
-                    FMemoData = reinterpret_cast<const char*>(P);
-                else {
-                    FMemoCopy = M->readAll();
-                    FMemoSize = FMemoCopy.size();
-                    FMemoData = FMemoCopy.constData();
-                }
-            } else {
-                FMemoData = "";
-            }
-            FMemoFile = std::move(M);
-            if (MemoPath.endsWith(QLatin1String(".FPT"), Qt::CaseInsensitive))
-                FMemoKind = TMemoKind::Fpt;
-            else
-                FMemoKind = FVersion == 0x83 ? TMemoKind::Dbt3 : TMemoKind::Dbt4;
+            FMemoName = MemoName;
+            FMemoSize = FMemo->Size();
+            FMemoKind = MemoKindOf(FVersion, FMemoName);
             ParseMemoHeader();
         }
     } catch (...) {
@@ -232,32 +341,36 @@ void TDbfFile::Open(const QString& FileName, int CodePage)
     }
 }
 
-void TDbfFile::OpenData(const QByteArray& Data, const QByteArray& Memo, const QString& Name, int CodePage)
+void TDbfFile::ReadExactly(const TSource& From, const QString& What, qint64 Pos, char* Dest,
+                           qint64 Length) const
 {
-    Close();
-    FName = Name;
-    FDataCopy = Data;
-    FData = FDataCopy.constData();
-    FSize = FDataCopy.size();
-    try {
-        Parse(CodePage);
-        if (FHasMemoColumns) {
-            if (Memo.isEmpty())
-                Fail(QStringLiteral("memo file not found"));
-            FMemoCopy = Memo;
-            FMemoData = FMemoCopy.constData();
-            FMemoSize = FMemoCopy.size();
-            FMemoName = Name + QStringLiteral(" (memo)");
-            FMemoKind = IsFoxPro(FVersion) ? TMemoKind::Fpt
-                        : FVersion == 0x83 ? TMemoKind::Dbt3
-                                           : TMemoKind::Dbt4;
-            ParseMemoHeader();
-        }
-    } catch (...) {
-        Close();
-        FName = Name;
-        throw;
-    }
+    const qint64 N = From.ReadAt(Pos, Dest, Length);
+    if (N < 0)
+        Fail(QStringLiteral("cannot read the %1: %2").arg(What, SystemErrorText(errno)));
+    if (N < Length)
+        Fail(QStringLiteral("the %1 shrank while it was read (%2 bytes missing at byte %3)")
+                 .arg(What)
+                 .arg(Length - N)
+                 .arg(Pos + N));
+}
+
+const char* TDbfFile::LoadWindow(int Record) const
+{
+    if (Record < 0 || Record >= FRecordCount)
+        Fail(QStringLiteral("record %1 does not exist").arg(qint64(Record) + 1));
+    // Whole records, about WindowBytes at a time; going backwards the window ends at the record asked for.
+    const int PerWindow = qMax(1, int(WindowBytes / FRecordLength));
+    int First = Record;
+    if (Record < FWindowFirst && Record >= FWindowFirst - PerWindow)
+        First = qMax(0, Record - PerWindow + 1);
+    const int End = int(qMin<qint64>(FRecordCount, qint64(First) + PerWindow));
+    FWindowFirst = FWindowEnd = 0;
+    FWindow.resize(qsizetype(End - First) * FRecordLength);
+    ReadExactly(*FTable, QStringLiteral("table file"), FHeaderLength + qint64(First) * FRecordLength,
+                FWindow.data(), FWindow.size());
+    FWindowFirst = First;
+    FWindowEnd = End;
+    return FWindow.constData() + qsizetype(Record - First) * FRecordLength;
 }
 
 void TDbfFile::Parse(int CodePageOverride)
@@ -265,7 +378,11 @@ void TDbfFile::Parse(int CodePageOverride)
     if (FSize < 32)
         Fail(QStringLiteral("truncated header: the file holds %1 bytes, a table header needs at least 32")
                  .arg(FSize));
-    FVersion = quint8(FData[0]);
+    // The header's length is a 16-bit count: read what it can be at most, and keep what it is.
+    FHeader.resize(qsizetype(qMin<qint64>(FSize, 0xFFFF)));
+    ReadExactly(*FTable, QStringLiteral("table file"), 0, FHeader.data(), FHeader.size());
+    const char* Head = FHeader.constData();
+    FVersion = quint8(Head[0]);
     switch (FVersion) {
     case 0x02:
     case 0x03:
@@ -292,12 +409,12 @@ void TDbfFile::Parse(int CodePageOverride)
                  .arg(FVersion, 2, 16, QLatin1Char('0')));
     }
     // Years since 1900, though many writers store the year modulo 100: small values are this century's.
-    const int Year = quint8(FData[1]);
-    FLastUpdate = QDate(Year < 80 ? 2000 + Year : 1900 + Year, quint8(FData[2]), quint8(FData[3]));
-    const quint32 Count = U32(FData + 4);
-    FHeaderLength = U16(FData + 8);
-    FRecordLength = U16(FData + 10);
-    FLanguageDriver = quint8(FData[29]);
+    const int Year = quint8(Head[1]);
+    FLastUpdate = QDate(Year < 80 ? 2000 + Year : 1900 + Year, quint8(Head[2]), quint8(Head[3]));
+    const quint32 Count = U32(Head + 4);
+    FHeaderLength = U16(Head + 8);
+    FRecordLength = U16(Head + 10);
+    FLanguageDriver = quint8(Head[29]);
     if (Count > quint32(std::numeric_limits<int>::max()))
         Fail(QStringLiteral("inconsistent header: record count %1 is impossible").arg(Count));
     FRecordCount = int(Count);
@@ -319,11 +436,11 @@ void TDbfFile::Parse(int CodePageOverride)
     for (;;) {
         if (Pos >= FHeaderLength)
             Fail(QStringLiteral("inconsistent header: the field list has no end marker within the header"));
-        if (FData[Pos] == '\x0D')
+        if (Head[Pos] == '\x0D')
             break;
         if (Pos + 32 > FHeaderLength)
             Fail(QStringLiteral("truncated header: field descriptor at byte %1 is cut off").arg(Pos));
-        const char* D = FData + Pos;
+        const char* D = Head + Pos;
         TDbfColumn C;
         const char* NameEnd = static_cast<const char*>(std::memchr(D, 0, 11));
         QByteArray Raw(D, NameEnd ? int(NameEnd - D) : 11);
@@ -341,78 +458,31 @@ void TDbfFile::Parse(int CodePageOverride)
             Fail(QStringLiteral("inconsistent header: field %1 has no name").arg(All.size() + 1));
         if (C.Length == 0)
             Fail(QStringLiteral("inconsistent header: %1 has length 0").arg(Which));
-        auto NeedLength = [&](std::initializer_list<int> Allowed) {
-            for (int A : Allowed)
-                if (C.Length == A)
-                    return;
+        const TTypeDescriptor* T = FindType(C.Type, FVersion);
+        if (!T)
+            Fail(QStringLiteral("%1 has unknown type '%2'").arg(Which, Letter));
+        if (T->Lengths[0] != 0 && C.Length != T->Lengths[0] && C.Length != T->Lengths[1])
             Fail(QStringLiteral("inconsistent header: %1 of type %2 has length %3")
                      .arg(Which, Letter)
                      .arg(C.Length));
-        };
-        switch (C.Type) {
-        case 'C':
-            C.FieldType = ftString;
-            C.Decimals = 0;
-            break;
-        case 'N':
-        case 'F':
-            C.FieldType = ftFloat;
+        C.FieldType = T->FieldType;
+        if (T->Traits & ttDecimals) {
             if (C.Decimals >= C.Length && C.Decimals > 0)
                 Fail(QStringLiteral("inconsistent header: %1 has %2 decimals in %3 digits")
                          .arg(Which)
                          .arg(C.Decimals)
                          .arg(C.Length));
-            break;
-        case 'D':
-            NeedLength({8});
-            C.FieldType = ftDate;
-            break;
-        case 'L':
-            NeedLength({1});
-            C.FieldType = ftBoolean;
-            break;
-        case 'M':
-            NeedLength({10, 4});
-            C.FieldType = (C.Flags & 0x04) ? ftBlob : ftMemo;
-            FHasMemoColumns = true;
-            break;
-        case 'G':
-        case 'P':
-            NeedLength({10, 4});
-            C.FieldType = ftBlob;
-            FHasMemoColumns = true;
-            break;
-        case 'I':
-            NeedLength({4});
-            C.FieldType = ftInteger;
-            break;
-        case 'B':
-            if (IsFoxPro(FVersion)) {
-                NeedLength({8});
-                C.FieldType = ftFloat;
-            } else {
-                NeedLength({10});
-                C.FieldType = ftBlob;
-                FHasMemoColumns = true;
-            }
-            break;
-        case 'Y':
-            NeedLength({8});
-            C.FieldType = ftCurrency;
-            break;
-        case 'T':
-            NeedLength({8});
-            C.FieldType = ftDateTime;
-            break;
-        case '0':
-            C.FieldType = ftBytes; // _NullFlags: hidden
-            C.Flags |= 0x01;
-            break;
-        default:
-            Fail(QStringLiteral("%1 has unknown type '%2'").arg(Which, Letter));
-        }
-        if (C.Type != 'C' && C.Type != 'N' && C.Type != 'F')
+        } else {
             C.Decimals = 0;
+        }
+        if (T->Traits & ttMemo) {
+            FHasMemoColumns = true;
+            // Visual FoxPro marks binary memos with a flag.
+            if (C.FieldType == ftMemo && (C.Flags & 0x04))
+                C.FieldType = ftBlob;
+        }
+        if (T->Traits & ttSystem)
+            C.Flags |= 0x01;
         if (Vfp && (C.Flags & 0x02) && !(C.Flags & 0x01))
             C.NullBit = NullBits++;
         Offset += C.Length;
@@ -435,6 +505,8 @@ void TDbfFile::Parse(int CodePageOverride)
                  .arg(FRecordLength)
                  .arg(Need)
                  .arg(FSize));
+
+    FHeader.truncate(FHeaderLength);
 
     int Cp = CodePageOverride;
     if (Cp == 0)
@@ -468,16 +540,19 @@ void TDbfFile::Parse(int CodePageOverride)
 
 void TDbfFile::ParseMemoHeader()
 {
+    char Head[22] = {};
+    const qint64 HeadSize = qMin<qint64>(FMemoSize, sizeof Head);
+    ReadExactly(*FMemo, QStringLiteral("memo file"), 0, Head, HeadSize);
     switch (FMemoKind) {
     case TMemoKind::Fpt:
         if (FMemoSize < 8)
             Fail(QStringLiteral("memo file %1 is truncated (%2 bytes)").arg(FMemoName).arg(FMemoSize));
-        FMemoBlockSize = quint16((quint8(FMemoData[6]) << 8) | quint8(FMemoData[7]));
+        FMemoBlockSize = quint16((quint8(Head[6]) << 8) | quint8(Head[7]));
         if (FMemoBlockSize == 0)
             Fail(QStringLiteral("memo file %1 has block size 0").arg(FMemoName));
         break;
     case TMemoKind::Dbt4:
-        FMemoBlockSize = FMemoSize >= 22 ? U16(FMemoData + 20) : 0;
+        FMemoBlockSize = HeadSize >= 22 ? U16(Head + 20) : 0;
         if (FMemoBlockSize == 0)
             FMemoBlockSize = 512;
         break;
@@ -535,36 +610,57 @@ QByteArray TDbfFile::ReadMemo(int Record, const TDbfColumn& C, bool& IsNull) con
                       .arg(Block)
                       .arg(FMemoName)
                       .arg(FMemoSize));
-    const char* M = FMemoData + Start;
     const qint64 Left = FMemoSize - qint64(Start);
+    const QString What = QStringLiteral("memo file %1").arg(FMemoName);
     IsNull = false;
+    char Head[8];
+    const qint64 HeadSize = qMin<qint64>(Left, 8);
+    ReadExactly(*FMemo, What, qint64(Start), Head, HeadSize);
+    auto ReadBody = [&](qint64 Skip, qint64 Length) {
+        QByteArray Body(qsizetype(Length), Qt::Uninitialized);
+        ReadExactly(*FMemo, What, qint64(Start) + Skip, Body.data(), Length);
+        return Body;
+    };
     if (FMemoKind == TMemoKind::Fpt) {
         if (Left < 8)
             FailValue(Record, C,
                       QStringLiteral("memo block %1 is cut off at the end of %2").arg(Block).arg(FMemoName));
-        const quint32 Len = U32BE(M + 4);
+        const quint32 Len = U32BE(Head + 4);
         if (qint64(Len) > Left - 8)
             FailValue(Record, C,
                       QStringLiteral("memo block %1 of %2 bytes runs past the end of %3")
                           .arg(Block)
                           .arg(Len)
                           .arg(FMemoName));
-        return QByteArray(M + 8, qsizetype(Len));
+        return ReadBody(8, Len);
     }
     // dBase IV marks used blocks with FF FF 08 00 and a length that counts these 8 bytes; dBase III ends
     // the text with 0x1A (or the file ends).
-    if (Left >= 8 && quint8(M[0]) == 0xFF && quint8(M[1]) == 0xFF && M[2] == 0x08 && M[3] == 0x00) {
-        const quint32 Len = U32(M + 4);
+    if (Left >= 8 && quint8(Head[0]) == 0xFF && quint8(Head[1]) == 0xFF && Head[2] == 0x08 &&
+        Head[3] == 0x00) {
+        const quint32 Len = U32(Head + 4);
         if (Len < 8 || qint64(Len) > Left)
             FailValue(Record, C,
                       QStringLiteral("memo block %1 of %2 bytes runs past the end of %3")
                           .arg(Block)
                           .arg(Len)
                           .arg(FMemoName));
-        return QByteArray(M + 8, qsizetype(Len - 8));
+        return ReadBody(8, qint64(Len) - 8);
     }
-    const void* End = std::memchr(M, 0x1A, size_t(Left));
-    return QByteArray(M, End ? qsizetype(static_cast<const char*>(End) - M) : qsizetype(Left));
+    // Read block by block up to the end mark.
+    QByteArray Text;
+    for (qint64 At = 0; At < Left;) {
+        const qint64 Step = qMin<qint64>(Left - At, qMax<qint64>(FMemoBlockSize, 4096));
+        const qsizetype Old = Text.size();
+        Text.resize(Old + qsizetype(Step));
+        ReadExactly(*FMemo, What, qint64(Start) + At, Text.data() + Old, Step);
+        if (const void* End = std::memchr(Text.constData() + Old, 0x1A, size_t(Step))) {
+            Text.truncate(static_cast<const char*>(End) - Text.constData());
+            break;
+        }
+        At += Step;
+    }
+    return Text;
 }
 
 QVariant TDbfFile::Value(int Record, int Column) const

@@ -1,15 +1,15 @@
 #pragma once
 // dBase table files: the header, the field descriptors, the records and the memo file beside them.
 
-#include "platform/text/codepage.h"
 #include "platform/data/dataset.h"
+#include "platform/text/codepage.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace folio {
@@ -30,9 +30,12 @@ struct TDbfColumn
     QString TypeText() const;
 };
 
-// A dBase III, IV, 5, FoxBASE, FoxPro or Visual FoxPro table read from memory (the file is mapped, not
-// copied). Every offset comes from the file, so each is checked against the file's size before use; bad
-// input raises EPlatformError naming the file and what is wrong.
+// A dBase III, IV, 5, FoxBASE, FoxPro or Visual FoxPro table. Records are read by position through a
+// window of whole records, memo blocks as they are asked for; nothing is mapped, so a file that another
+// program truncates while it is read gives an error naming it ("shrank while it was read"), not a crash.
+// Every offset comes from the file, so each is checked against the file's size before use; bad input
+// raises EPlatformError naming the file and what is wrong. The reading window makes even the const reads
+// of one object unsafe to share between threads: give each thread its own TDbfFile.
 //
 // Types and the field classes they map to (as the original data engine mapped them):
 //   C character            -> TStringField (ftString), trailing blanks dropped, all blanks = null
@@ -54,12 +57,16 @@ public:
     TDbfFile& operator=(const TDbfFile&) = delete;
 
     // Opens a table file and, when it has memo columns, its memo file (same name, .DBT or .FPT, found
-    // regardless of letter case). CodePage 0 takes the code page from the header's language-driver byte.
+    // regardless of letter case). Both must be regular files. CodePage 0 takes the code page from the
+    // header's language-driver byte.
     void Open(const QString& FileName, int CodePage = 0);
-    // The same over bytes in memory (the fuzzer and tests); Memo is the memo file's content, if any.
-    void OpenData(const QByteArray& Data, const QByteArray& Memo, const QString& Name, int CodePage = 0);
+    // The same over bytes in memory (the fuzzer and tests); Memo is the memo file's content, if any, and
+    // MemoFileName its name (by default the table's name with the extension its version prefers), which
+    // decides the memo layout as a file's name does.
+    void OpenData(const QByteArray& Data, const QByteArray& Memo, const QString& Name, int CodePage = 0,
+                  const QString& MemoFileName = QString());
     void Close();
-    bool IsOpen() const { return FData != nullptr; }
+    bool IsOpen() const { return FTable != nullptr; }
 
     QString FileName() const { return FName; }
     quint8 Version() const { return FVersion; }
@@ -70,7 +77,7 @@ public:
     QDate LastUpdate() const { return FLastUpdate; }
     int HeaderLength() const { return FHeaderLength; }
     int RecordLength() const { return FRecordLength; }
-    bool HasMemoFile() const { return FMemoData != nullptr; }
+    bool HasMemoFile() const { return FMemo != nullptr; }
     QString MemoFileName() const { return FMemoName; }
 
     const QList<TDbfColumn>& Columns() const { return FColumns; }
@@ -83,13 +90,27 @@ public:
     // The value of a column at a record: QString, double, qint64, bool, QDate, QDateTime or QByteArray;
     // a null QVariant of the column's type when the value is blank or marked null.
     QVariant Value(int Record, int Column) const;
-    // The stored bytes of a record, deletion flag first (RecordLength bytes).
+    // The stored bytes of a record, deletion flag first (RecordLength bytes). The pointer is good until the
+    // next call that reads another record.
     const char* RecordData(int Record) const
     {
-        return FData + FHeaderLength + qint64(Record) * FRecordLength;
+        if (Record >= FWindowFirst && Record < FWindowEnd)
+            return FWindow.constData() + qsizetype(Record - FWindowFirst) * FRecordLength;
+        return LoadWindow(Record);
     }
 
 private:
+    class TSource;
+    enum class TMemoKind { None, Dbt3, Dbt4, Fpt };
+    // Finds the memo file among candidate names (in order); sets MemoName to the one found.
+    using TMemoFinder =
+        std::function<std::unique_ptr<TSource>(const QStringList& Candidates, QString& MemoName)>;
+    static constexpr qint64 WindowBytes = 256 * 1024;
+
+    static TMemoKind MemoKindOf(quint8 Version, const QString& MemoFileName);
+    void Attach(std::unique_ptr<TSource> Table, int CodePage, const TMemoFinder& FindMemo);
+    void ReadExactly(const TSource& From, const QString& What, qint64 Pos, char* Dest, qint64 Length) const;
+    const char* LoadWindow(int Record) const;
     void Parse(int CodePageOverride);
     void ParseMemoHeader();
     [[noreturn]] void Fail(const QString& Reason) const;
@@ -99,15 +120,15 @@ private:
 
     QString FName;
     QString FMemoName;
-    std::unique_ptr<QFile> FFile;
-    std::unique_ptr<QFile> FMemoFile;
-    QByteArray FDataCopy; // OpenData keeps the bytes alive here
-    QByteArray FMemoCopy;
-    const char* FData = nullptr;
-    qint64 FSize = 0;
-    const char* FMemoData = nullptr;
-    qint64 FMemoSize = 0;
-    enum class TMemoKind { None, Dbt3, Dbt4, Fpt } FMemoKind = TMemoKind::None;
+    std::unique_ptr<TSource> FTable;
+    std::unique_ptr<TSource> FMemo;
+    qint64 FSize = 0;     // the table file's size when opened
+    qint64 FMemoSize = 0; // the memo file's
+    QByteArray FHeader;
+    mutable QByteArray FWindow; // whole records, from FWindowFirst to before FWindowEnd
+    mutable int FWindowFirst = 0;
+    mutable int FWindowEnd = 0;
+    TMemoKind FMemoKind = TMemoKind::None;
     qint64 FMemoBlockSize = 512;
 
     quint8 FVersion = 0;

@@ -17,7 +17,7 @@ TTable::~TTable()
 
 void TTable::CheckInactive() const
 {
-    if (Active())
+    if (SourceOpen())
         throw EPlatformError(Name(), QStringLiteral("Cannot perform this operation on an open dataset"));
 }
 
@@ -39,18 +39,70 @@ void TTable::SetCodePage(int Value)
     FCodePage = Value;
 }
 
-QString TTable::TableFileName() const
+namespace {
+
+// Path as stored, with the directory joined unless the name is absolute.
+QString Join(const QString& Dir, const QString& Name)
 {
-    // Definitions made on Windows name directories with backslashes.
-    QString Dir = FDatabaseName;
-    Dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString Name = FTableName;
-    Name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!Name.isEmpty() && QFileInfo(Name).suffix().isEmpty())
-        Name += QStringLiteral(".DBF");
     if (Dir.isEmpty() || QFileInfo(Name).isAbsolute())
         return Name;
     return QDir(Dir).filePath(Name);
+}
+
+// The file at Path, or the one in its folder whose name matches regardless of letter case (tables copied
+// from DOS disks come in either case); empty when there is none.
+QString FindFile(const QString& Path)
+{
+    const QFileInfo Info(Path);
+    if (Info.exists())
+        return Path;
+    if (!Info.dir().exists())
+        return QString();
+    const QStringList Entries = Info.dir().entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& E : Entries)
+        if (E.compare(Info.fileName(), Qt::CaseInsensitive) == 0)
+            return Info.dir().filePath(E);
+    return QString();
+}
+
+} // namespace
+
+QStringList TTable::TableFileCandidates() const
+{
+    // Definitions made on Windows name directories and tables with backslashes; a name without an
+    // extension means a .DBF file, or failing that a file of exactly that name. A name that really holds
+    // a backslash is tried as it stands last.
+    QString Dir = FDatabaseName;
+    Dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList Names;
+    QString Name = FTableName;
+    Name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    Names.append(Name);
+    if (Name != FTableName)
+        Names.append(FTableName);
+    QStringList R;
+    for (const QString& N : std::as_const(Names)) {
+        if (N.isEmpty())
+            continue;
+        if (QFileInfo(N).suffix().isEmpty())
+            R.append(Join(Dir, N + QStringLiteral(".DBF")));
+        R.append(Join(Dir, N));
+    }
+    R.removeDuplicates();
+    return R;
+}
+
+QString TTable::TableFileName() const
+{
+    const QStringList Candidates = TableFileCandidates();
+    if (Candidates.isEmpty())
+        return QString();
+    for (const QString& C : Candidates) {
+        const QString Found = FindFile(C);
+        if (!Found.isEmpty())
+            return Found;
+    }
+    return Candidates.first();
 }
 
 QString TTable::SourceName() const
@@ -62,20 +114,11 @@ void TTable::OpenSource()
 {
     if (FTableName.isEmpty())
         throw EPlatformError(Name(), QStringLiteral("no table name given"));
-    QString Path = TableFileName();
+    const QString Path = TableFileName();
     const QFileInfo Info(Path);
     if (!Info.dir().exists())
         throw EPlatformError(Path,
                              QStringLiteral("the database directory %1 does not exist").arg(Info.path()));
-    if (!Info.exists()) {
-        // Tables copied from DOS disks come in either letter case.
-        const QStringList Entries = Info.dir().entryList(QDir::Files);
-        for (const QString& E : Entries)
-            if (E.compare(Info.fileName(), Qt::CaseInsensitive) == 0) {
-                Path = Info.dir().filePath(E);
-                break;
-            }
-    }
     FFile.Open(Path, FCodePage);
     FRecord = -1;
 }

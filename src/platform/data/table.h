@@ -7,9 +7,9 @@
 namespace folio {
 
 // A dBase table: DatabaseName is the directory, TableName the file in it (".DBF" is added when the name has
-// no extension; the file is found regardless of letter case). Deleted records are skipped. Text is decoded
-// by the code page of the header's language-driver byte unless CodePage (a Windows code page number, 0 =
-// from the header) overrides it.
+// no extension and such a file exists; the file is found regardless of letter case). Deleted records are
+// skipped. Text is decoded by the code page of the header's language-driver byte unless CodePage (a Windows
+// code page number, 0 = from the header) overrides it.
 class TTable : public TDBDataSet
 {
     Q_OBJECT
@@ -28,12 +28,15 @@ public:
     int CodePage() const { return FCodePage; }
     void SetCodePage(int Value);
 
-    // The path the table is opened from.
+    // The path the table is opened from: the first of TableFileCandidates that exists (letter case aside),
+    // else the first candidate.
     QString TableFileName() const;
+    // The paths TableName may mean, in the order they are tried.
+    QStringList TableFileCandidates() const;
     // The open file (header, columns); empty while the table is closed.
     const TDbfFile& File() const { return FFile; }
     // The physical record number (0-based, deleted records counted) of the current record, -1 for none.
-    int RecNo() const { return Active() && !(Eof() && Bof()) ? FRecord : -1; }
+    int RecNo() const { return SourceOpen() && !(Eof() && Bof()) ? FRecord : -1; }
 
 protected:
     void OpenSource() override;

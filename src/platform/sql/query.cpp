@@ -75,7 +75,7 @@ TQuery::~TQuery()
 
 void TQuery::CheckInactive() const
 {
-    if (Active())
+    if (SourceOpen())
         throw EPlatformError(Name(), QStringLiteral("Cannot perform this operation on an open dataset"));
 }
 
@@ -175,8 +175,16 @@ QString TQuery::Connection()
             Db.setPort(FPort);
         if (!FUserName.isEmpty())
             Db.setUserName(FUserName);
+        // A server that accepts and never answers would otherwise hold the program for good.
+        if (Driver == QLatin1String("QPSQL"))
+            Db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(ConnectTimeout));
         if (!Db.open()) {
-            const QString Why = Db.lastError().text();
+            QString Why = Db.lastError().text().trimmed();
+            if (Driver == QLatin1String("QPSQL") &&
+                Why.contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+                Why = QStringLiteral("the server did not answer within %1 seconds (%2)")
+                          .arg(ConnectTimeout)
+                          .arg(Why);
             Db = QSqlDatabase();
             QSqlDatabase::removeDatabase(C);
             const QString Where = FDatabaseName.isEmpty() ? Name() : FDatabaseName;

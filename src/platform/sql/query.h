@@ -57,6 +57,9 @@ public:
     // Runs a statement that returns no rows (CREATE, INSERT, ...) with the current parameters.
     void ExecSQL();
 
+    // Seconds a connection to a database server may take before it fails.
+    static constexpr int ConnectTimeout = 5;
+
 protected:
     void OpenSource() override;
     void CloseSource() override;
