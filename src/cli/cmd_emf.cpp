@@ -55,11 +55,14 @@ int Render(const QStringList& Args)
     TMetafile Picture;
     Picture.LoadFromFile(Input);
     QImage Img;
+    QStringList Warnings;
     try {
-        Img = Picture.ToImage(Scale);
+        Img = Picture.ToImage(Scale, &Warnings);
     } catch (const EPlatformError& E) {
         throw EPlatformError(Input, E.Reason());
     }
+    for (const QString& W : Warnings)
+        Err(QStringLiteral("folio: %1: warning: %2\n").arg(Input, W));
     // Encoded in memory first, then written whole: a failed write leaves no partial image behind.
     QByteArray Png;
     {

@@ -1,6 +1,6 @@
 // The EMF picture: the bytes we write, checked reading of broken pictures, playing foreign pictures.
-#include "platform/graphics/emfdump.h"
 #include "platform/core/errors.h"
+#include "platform/graphics/emfdump.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafilecanvas.h"
 #include "support_emf.h"
@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QtEndian>
 #include <QtTest>
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <uemf.h>
 
 using namespace folio;
@@ -92,6 +95,87 @@ int PaintedPixels(const TMetafile& M)
     return N;
 }
 
+// One record: its type, then 32-bit fields; the size is filled in.
+QByteArray Record(quint32 Type, const QList<qint32>& Fields, const QByteArray& Tail = QByteArray())
+{
+    QByteArray B(8 + 4 * Fields.size(), '\0');
+    SetU32(B, 0, Type);
+    for (qsizetype I = 0; I < Fields.size(); ++I)
+        SetU32(B, 8 + 4 * I, static_cast<quint32>(Fields[I]));
+    B += Tail;
+    B.append((4 - B.size() % 4) % 4, '\0');
+    SetU32(B, 4, quint32(B.size()));
+    return B;
+}
+
+// A picture of 200 x 100 screen pixels holding Records between our writer's header and end record.
+QByteArray MakePicture(const QList<QByteArray>& Records)
+{
+    TEmfHeader H = emf::WriterHeader(200, 100);
+    QByteArray Body;
+    for (const QByteArray& R : Records)
+        Body += R;
+    H.Bytes = emf::HeaderSize + quint32(Body.size()) + emf::EofSize;
+    H.Records = quint32(Records.size()) + 2;
+    H.Handles = 4;
+    QByteArray B(qsizetype(H.Bytes), '\0');
+    emf::EncodeHeader(H, B.data());
+    std::memcpy(B.data() + emf::HeaderSize, Body.constData(), size_t(Body.size()));
+    emf::EncodeEof(B.data() + emf::HeaderSize + Body.size());
+    return B;
+}
+
+// Black fill over the whole picture, drawn with whatever clipping the records before it set.
+QList<QByteArray> FillAll()
+{
+    return {Record(U_EMR_SELECTOBJECT, {qint32(0x80000004)}), // black brush
+            Record(U_EMR_SELECTOBJECT, {qint32(0x80000008)}), // null pen
+            Record(U_EMR_RECTANGLE, {0, 0, 201, 101})};
+}
+
+// A PNG chunk: length, type, data, CRC.
+QByteArray PngChunk(const QByteArray& TypeAndData)
+{
+    quint32 Crc = 0xFFFFFFFF;
+    for (char Ch : TypeAndData) {
+        Crc ^= quint8(Ch);
+        for (int K = 0; K < 8; ++K)
+            Crc = (Crc >> 1) ^ (0xEDB88320 & (0u - (Crc & 1)));
+    }
+    QByteArray B(4, '\0');
+    qToBigEndian<quint32>(quint32(TypeAndData.size() - 4), B.data());
+    B += TypeAndData;
+    B.append(4, '\0');
+    qToBigEndian<quint32>(~Crc, B.data() + B.size() - 4);
+    return B;
+}
+
+// A PNG file declaring Width x Height pixels whose image data is empty: its size can be read, its pixels
+// cannot.
+QByteArray PngHeaderOnly(quint32 Width, quint32 Height)
+{
+    QByteArray Ihdr("IHDR");
+    Ihdr.append(13, '\0');
+    qToBigEndian<quint32>(Width, Ihdr.data() + 4);
+    qToBigEndian<quint32>(Height, Ihdr.data() + 8);
+    Ihdr[12] = 8; // bit depth
+    Ihdr[13] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk(Ihdr) + PngChunk("IDAT") + PngChunk("IEND");
+}
+
+// A pattern brush in slot Slot whose bitmap is an embedded PNG.
+QByteArray PngPatternBrush(qint32 Slot, const QByteArray& Png)
+{
+    QByteArray Bmi(40, '\0');
+    SetU32(Bmi, 0, 40);
+    SetU32(Bmi, 4, 1);
+    SetU32(Bmi, 8, 1);
+    qToLittleEndian<quint16>(1, Bmi.data() + 12);
+    SetU32(Bmi, 16, 5); // BI_PNG
+    SetU32(Bmi, 20, quint32(Png.size()));
+    return Record(U_EMR_CREATEDIBPATTERNBRUSHPT, {Slot, 0, 32, 40, 72, qint32(Png.size())}, Bmi + Png);
+}
+
 QStringList EmfFiles(const QString& Folder)
 {
     return QDir(test::EmfData(Folder)).entryList({QStringLiteral("*.emf")}, QDir::Files, QDir::Name);
@@ -117,6 +201,10 @@ private Q_SLOTS:
     void foreignSamplesPlayAndDraw();
     void dumpMatchesExpected_data();
     void dumpMatchesExpected();
+    void hostilePicturesPlayWithinBounds_data();
+    void hostilePicturesPlayWithinBounds();
+    void reversedFrameIsNormalised();
+    void sizeProblemIsNamed();
 };
 
 void TMetafileTest::writtenHeaderAndRecords()
@@ -426,6 +514,108 @@ void TMetafileTest::dumpMatchesExpected()
         F.write(Dump.toUtf8());
     }
     QCOMPARE(Dump, QString::fromUtf8(ReadFile(Expected)));
+}
+
+void TMetafileTest::hostilePicturesPlayWithinBounds_data()
+{
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<bool>("FilledAtTop"); // the fill shows at (10, 20)
+    QTest::addColumn<QString>("Warning");  // part of the one warning expected, or empty for none
+
+    // A triangle as the clip path, Height units tall: every row of it has its own width.
+    for (const qint32 Height : {32768, 70000, 1000000}) {
+        QList<QByteArray> R = {Record(U_EMR_BEGINPATH, {}),
+                               Record(U_EMR_POLYGON, {0, 0, 200, Height, 3, 0, 0, 200, 0, 0, Height}),
+                               Record(U_EMR_ENDPATH, {}), Record(U_EMR_SELECTCLIPPATH, {5})};
+        QTest::addRow("clip path %d units tall", Height) << MakePicture(R + FillAll()) << true << QString();
+    }
+
+    // 60,000 one-row rectangles of different widths in shuffled order as one clip region.
+    constexpr qint32 Rows = 60000;
+    QList<qint32> Order(Rows);
+    std::iota(Order.begin(), Order.end(), 0);
+    std::mt19937 Random(7);
+    std::shuffle(Order.begin(), Order.end(), Random);
+    QByteArray Rects(16 * Rows, '\0');
+    for (qint32 I = 0; I < Rows; ++I) {
+        const qint32 Y = Order[I];
+        const qint32 Box[4] = {0, Y, 200 - Y % 7, Y + 1};
+        for (int K = 0; K < 4; ++K)
+            SetU32(Rects, 16 * I + 4 * K, quint32(Box[K]));
+    }
+    const QByteArray Region =
+        Record(U_EMR_EXTSELECTCLIPRGN, {32 + 16 * Rows, 5, 32, 1, Rows, 16 * Rows, 0, 0, 200, Rows}, Rects);
+    QTest::newRow("60,000 shuffled one-row clip rectangles")
+        << MakePicture(QList{Region} + FillAll()) << true << QString();
+
+    // Pattern brushes whose embedded PNG claims more pixels than a picture may decode, or that the image
+    // library cannot decode: each is left out with a warning, and the picture still plays.
+    QList<QByteArray> Brushes;
+    for (qint32 I = 0; I < 16; ++I)
+        Brushes << PngPatternBrush(1, PngHeaderOnly(6000, 6000)) << Record(U_EMR_SELECTOBJECT, {1});
+    QTest::newRow("16 pattern brushes of 6000 x 6000 pixels")
+        << MakePicture(Brushes + QList{Record(U_EMR_RECTANGLE, {0, 0, 201, 101})}) << false
+        << "bitmap budget";
+    QTest::newRow("pattern brush the image library cannot decode")
+        << MakePicture({PngPatternBrush(1, PngHeaderOnly(5790, 5790)), Record(U_EMR_SELECTOBJECT, {1}),
+                        Record(U_EMR_RECTANGLE, {0, 0, 201, 101})})
+        << false << "cannot be decoded";
+}
+
+void TMetafileTest::hostilePicturesPlayWithinBounds()
+{
+    QFETCH(QByteArray, Bytes);
+    QFETCH(bool, FilledAtTop);
+    QFETCH(QString, Warning);
+    TMetafile M;
+    M.LoadFromBytes(Bytes);
+    QCOMPARE(QSize(M.Width(), M.Height()), QSize(200, 100));
+    QStringList Warnings;
+    const QImage Img = M.ToImage(1.0, &Warnings);
+    if (FilledAtTop)
+        QCOMPARE(QColor(Img.pixel(10, 20)), QColor(Qt::black)); // the clip neither vanished nor leaked
+    if (Warning.isEmpty())
+        QVERIFY2(Warnings.isEmpty(), qPrintable(Warnings.join('\n')));
+    else {
+        QCOMPARE(Warnings.size(), 1);
+        QVERIFY2(Warnings[0].contains(Warning), qPrintable(Warnings[0]));
+    }
+}
+
+void TMetafileTest::reversedFrameIsNormalised()
+{
+    QByteArray B = MakePicture(FillAll());
+    const quint32 Right = U32(B, 32), Bottom = U32(B, 36);
+    SetU32(B, 24, Right);
+    SetU32(B, 28, Bottom);
+    SetU32(B, 32, 0);
+    SetU32(B, 36, 0);
+    TMetafile M;
+    M.LoadFromBytes(B);
+    QCOMPARE(QSize(M.Width(), M.Height()), QSize(200, 100));
+    QCOMPARE(QColor(M.ToImage().pixel(100, 50)), QColor(Qt::black));
+}
+
+void TMetafileTest::sizeProblemIsNamed()
+{
+    // No frame, and bounds as far apart as 32-bit numbers go: the message says what is wrong with them.
+    QByteArray B = MakePicture(FillAll());
+    for (int Off = 24; Off < 40; Off += 4)
+        SetU32(B, Off, 0);
+    SetU32(B, 8, 0x80000000);
+    SetU32(B, 12, 0x80000000);
+    SetU32(B, 16, 0x7FFFFFFF);
+    SetU32(B, 20, 0x7FFFFFFF);
+    TMetafile M;
+    M.LoadFromBytes(B);
+    try {
+        M.ToImage();
+        QFAIL("a picture without a size was drawn");
+    } catch (const EPlatformError& E) {
+        QVERIFY2(E.Reason().contains(QStringLiteral("(-2147483648,-2147483648)-(2147483647,2147483647)")) &&
+                     E.Reason().contains(QStringLiteral("span more than")),
+                 qPrintable(E.Reason()));
+    }
 }
 
 QTEST_MAIN(TMetafileTest)

@@ -1,6 +1,8 @@
 #include "platform/graphics/emfformat.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 
 namespace folio::emf {
 
@@ -48,7 +50,7 @@ constexpr qint32 MaxDibSide = 1 << 16;
 } // namespace
 
 QString DecodeDib(const TRecordView& R, quint32 OffBmi, quint32 CbBmi, quint32 OffBits, quint32 CbBits,
-                  quint32 Usage, QImage* Out)
+                  quint32 Usage, QImage* Out, qint64 MaxPixels)
 {
     if (Out)
         *Out = QImage();
@@ -76,11 +78,28 @@ QString DecodeDib(const TRecordView& R, quint32 OffBmi, quint32 CbBmi, quint32 O
         ClrUsed = R.U32(OffBmi + 32);
     }
     if (Compression == 4 || Compression == 5) { // embedded JPEG or PNG
-        if (Out) {
-            QImage I;
-            I.loadFromData(reinterpret_cast<const uchar*>(R.P + OffBits), static_cast<int>(CbBits));
-            *Out = I;
-        }
+        if (!Out)
+            return QString();
+        const char* Kind = Compression == 4 ? "JPEG" : "PNG";
+        QByteArray Bytes = QByteArray::fromRawData(R.P + OffBits, static_cast<qsizetype>(CbBits));
+        QBuffer Buffer(&Bytes);
+        Buffer.open(QIODevice::ReadOnly);
+        QImageReader Reader(&Buffer, Kind);
+        // The size the image's own header gives is checked before anything is decoded.
+        const QSize Size = Reader.size();
+        if (MaxPixels >= 0 && Size.isValid() && qint64(Size.width()) * Size.height() > MaxPixels)
+            return QStringLiteral("embedded %1 of %2 x %3 pixels is past the picture's bitmap budget")
+                .arg(QLatin1String(Kind))
+                .arg(Size.width())
+                .arg(Size.height());
+        if (MaxPixels >= 0)
+            Reader.setAllocationLimit(
+                static_cast<int>(std::min<qint64>(MaxPixels * 4 / (1 << 20) + 1, 1 << 20)));
+        QImage I;
+        if (!Reader.read(&I))
+            return QStringLiteral("embedded %1 cannot be decoded: %2")
+                .arg(QLatin1String(Kind), Reader.errorString());
+        *Out = I;
         return QString();
     }
     if (Width <= 0 || Height == 0 || Height == INT32_MIN || Width > MaxDibSide ||
@@ -108,6 +127,10 @@ QString DecodeDib(const TRecordView& R, quint32 OffBmi, quint32 CbBmi, quint32 O
             .arg(BitCount);
     if (!Out)
         return QString();
+    if (MaxPixels >= 0 && qint64(Width) * qint64(Rows) > MaxPixels)
+        return QStringLiteral("bitmap of %1 x %2 pixels is past the picture's bitmap budget")
+            .arg(Width)
+            .arg(Rows);
     QImage Img(Width, static_cast<int>(Rows), QImage::Format_ARGB32);
     if (Img.isNull())
         return QStringLiteral("out of memory for bitmap");

@@ -2,6 +2,8 @@
 // Little-endian field access on EMF records and the device-independent bitmap decoder, shared by the
 // record checker, the player and the dump.
 
+#include "platform/graphics/emfheader.h"
+
 #include <QImage>
 #include <QString>
 #include <QtEndian>
@@ -35,10 +37,6 @@ struct TRecordView
     }
 };
 
-// Record sizes our writer and the checker agree on.
-constexpr quint32 HeaderSize = 108;       // with both header extensions
-constexpr quint32 MinHeaderSize = 88;     // the base header
-constexpr quint32 Signature = 0x464D4520; // " EMF"
 constexpr quint32 StockBit = 0x80000000;
 constexpr quint32 LastStockObject = 19; // DC_PEN
 constexpr quint32 ETO_NO_RECT = 0x100;
@@ -51,8 +49,10 @@ bool RecordText(const TRecordView& R, QString& Text, qint32& X, qint32& Y);
 
 // Checks a device-independent bitmap inside a record (header and bits at the given offsets and sizes);
 // with Out set, also decodes it. Returns the reason it is unusable, empty when fine. Compressed forms
-// that cannot be drawn give an empty reason and a null image.
+// that cannot be drawn give an empty reason and a null image. With MaxPixels at 0 or more, a decoded image
+// of more pixels is refused (an embedded PNG or JPEG by the size its header gives, before decoding), and
+// an embedded image the image library cannot decode gives its reason.
 QString DecodeDib(const TRecordView& R, quint32 OffBmi, quint32 CbBmi, quint32 OffBits, quint32 CbBits,
-                  quint32 Usage, QImage* Out);
+                  quint32 Usage, QImage* Out, qint64 MaxPixels = -1);
 
 } // namespace folio::emf

@@ -1,5 +1,7 @@
 #include "platform/graphics/emfplayer.h"
 
+#include "platform/graphics/emfrecords.h"
+
 #include "platform/graphics/font.h"
 #include "platform/graphics/gditext.h"
 
@@ -10,7 +12,7 @@ namespace folio {
 
 using emf::TRecordView;
 
-namespace {
+namespace emf::play {
 
 // Saved states beyond this depth are dropped: a picture of nothing but SAVEDC records must not eat memory.
 constexpr int MaxSavedStates = 4096;
@@ -283,9 +285,7 @@ void OnCreatePatternBrush(TEmfPlayer& P, const TRecordView& R)
     O.Kind = TEmfObject::Brush;
     O.BrushValue.Style = 3;
     O.BrushValue.Color = qRgb(128, 128, 128);
-    QImage Img;
-    emf::DecodeDib(R, R.U32(16), R.U32(20), R.U32(24), R.U32(28), R.U32(12), &Img);
-    O.BrushValue.Pattern = Img;
+    O.BrushValue.Pattern = P.DecodeBitmap(R, 16, R.U32(12));
     Store(P, R.U32(8), O);
 }
 
@@ -341,6 +341,8 @@ void OnDeleteObject(TEmfPlayer& P, const TRecordView& R)
 
 // ---- clipping -----------------------------------------------------------------------------------
 
+// Clip geometry is cut to the device area (a little grown) before any region is built, so that a shape
+// far larger than the page costs no more than the page.
 QRegion TargetRect(TEmfPlayer& P, const QRectF& Logical)
 {
     const QRectF D = P.State().LogicalToTarget().mapRect(Logical.normalized());
@@ -349,25 +351,64 @@ QRegion TargetRect(TEmfPlayer& P, const QRectF& Logical)
     const QPoint TL(static_cast<int>(std::lround(D.left())), static_cast<int>(std::lround(D.top())));
     const QPoint BR(static_cast<int>(std::lround(D.right())) - 1,
                     static_cast<int>(std::lround(D.bottom())) - 1);
-    return QRegion(QRect(TL, BR));
+    return QRegion(QRect(TL, BR).intersected(P.DeviceArea()));
+}
+
+// Unites many rectangles in pairs, then pairs of pairs: adding them one by one in shuffled order costs
+// the square of their number.
+QRegion UniteAll(std::vector<QRegion> Parts)
+{
+    if (Parts.empty())
+        return QRegion();
+    while (Parts.size() > 1) {
+        size_t Out = 0;
+        for (size_t I = 0; I < Parts.size(); I += 2)
+            Parts[Out++] = I + 1 < Parts.size() ? Parts[I].united(Parts[I + 1]) : Parts[I];
+        Parts.resize(Out);
+    }
+    return Parts.front();
+}
+
+// Combines the current clip with a new region by a GDI region mode (RGN_AND 1 to RGN_COPY 5); false for
+// an unknown mode. Dropped, with a warning, once the picture's clip work is past its budget.
+bool CombineClip(TEmfPlayer& P, const QRegion& Rg, quint32 Mode)
+{
+    TEmfDcState& Dc = P.State().Dc;
+    if (Mode < 1 || Mode > 5)
+        return false;
+    const QRegion Old = Dc.HasClip ? Dc.Clip : QRegion(P.DeviceArea());
+    if (!P.ChargeClip(qint64(Old.rectCount()) + Rg.rectCount()))
+        return true;
+    switch (Mode) {
+    case 1:
+        Dc.Clip = Old.intersected(Rg);
+        break;
+    case 2:
+        Dc.Clip = Old.united(Rg);
+        break;
+    case 3:
+        Dc.Clip = Old.xored(Rg);
+        break;
+    case 4:
+        Dc.Clip = Old.subtracted(Rg);
+        break;
+    default:
+        Dc.Clip = Rg;
+        break;
+    }
+    Dc.HasClip = true;
+    P.ApplyClip();
+    return true;
 }
 
 void OnIntersectClipRect(TEmfPlayer& P, const TRecordView& R)
 {
-    TEmfDcState& Dc = P.State().Dc;
-    const QRegion Rg = TargetRect(P, Box(R, 8));
-    Dc.Clip = Dc.HasClip ? Dc.Clip.intersected(Rg) : Rg;
-    Dc.HasClip = true;
-    P.ApplyClip();
+    CombineClip(P, TargetRect(P, Box(R, 8)), 1);
 }
 
 void OnExcludeClipRect(TEmfPlayer& P, const TRecordView& R)
 {
-    TEmfDcState& Dc = P.State().Dc;
-    const QRegion All(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
-    Dc.Clip = (Dc.HasClip ? Dc.Clip : All).subtracted(TargetRect(P, Box(R, 8)));
-    Dc.HasClip = true;
-    P.ApplyClip();
+    CombineClip(P, TargetRect(P, Box(R, 8)), 4);
 }
 
 void OnExtSelectClipRgn(TEmfPlayer& P, const TRecordView& R)
@@ -383,71 +424,93 @@ void OnExtSelectClipRgn(TEmfPlayer& P, const TRecordView& R)
         return;
     }
     // Region rectangles are in reference-device pixels.
-    QRegion Rg;
     const quint32 Count = R.U32(24);
+    if (!P.ChargeClip(Count))
+        return;
     const QTransform& B = P.State().Base;
+    const QRect Area = P.DeviceArea();
+    std::vector<QRegion> Parts;
+    Parts.reserve(Count);
     for (quint32 I = 0; I < Count; ++I) {
         const quint32 Off = 48 + 16 * I;
         const QRectF D = B.mapRect(Box(R, Off).normalized());
         if (!Finite(D.left()) || !Finite(D.right()) || !Finite(D.top()) || !Finite(D.bottom()))
             continue;
-        Rg += QRect(QPoint(std::lround(D.left()), std::lround(D.top())),
-                    QPoint(std::lround(D.right()) - 1, std::lround(D.bottom()) - 1));
+        const QRect Rect = QRect(QPoint(std::lround(D.left()), std::lround(D.top())),
+                                 QPoint(std::lround(D.right()) - 1, std::lround(D.bottom()) - 1))
+                               .intersected(Area);
+        if (!Rect.isEmpty())
+            Parts.emplace_back(Rect);
     }
-    const QRegion Old = Dc.HasClip ? Dc.Clip : QRegion(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
-    switch (Mode) {
-    case 1:
-        Dc.Clip = Old.intersected(Rg);
-        break;
-    case 2:
-        Dc.Clip = Old.united(Rg);
-        break;
-    case 3:
-        Dc.Clip = Old.xored(Rg);
-        break;
-    case 4:
-        Dc.Clip = Old.subtracted(Rg);
-        break;
-    case 5:
-        Dc.Clip = Rg;
-        break;
-    default:
-        return;
+    CombineClip(P, UniteAll(std::move(Parts)), Mode);
+}
+
+// Cuts a closed polygon to a rectangle, one edge of the rectangle at a time. Every point inside the
+// rectangle keeps its winding number, so both fill rules give the same inside there.
+QPolygonF ClipPolygon(const QPolygonF& In, const QRectF& Area)
+{
+    QPolygonF Poly = In;
+    for (int Edge = 0; Edge < 4 && !Poly.isEmpty(); ++Edge) {
+        const auto Inside = [&](const QPointF& Pt) {
+            switch (Edge) {
+            case 0:
+                return Pt.x() >= Area.left();
+            case 1:
+                return Pt.x() <= Area.right();
+            case 2:
+                return Pt.y() >= Area.top();
+            default:
+                return Pt.y() <= Area.bottom();
+            }
+        };
+        const auto Cross = [&](const QPointF& A, const QPointF& B) {
+            if (Edge < 2) {
+                const double X = Edge == 0 ? Area.left() : Area.right();
+                return QPointF(X, A.y() + (B.y() - A.y()) * (X - A.x()) / (B.x() - A.x()));
+            }
+            const double Y = Edge == 2 ? Area.top() : Area.bottom();
+            return QPointF(A.x() + (B.x() - A.x()) * (Y - A.y()) / (B.y() - A.y()), Y);
+        };
+        QPolygonF Out;
+        Out.reserve(Poly.size() + 4);
+        for (qsizetype I = 0; I < Poly.size(); ++I) {
+            const QPointF& Cur = Poly[I];
+            const QPointF& Prev = Poly[(I + Poly.size() - 1) % Poly.size()];
+            const bool CurIn = Inside(Cur), PrevIn = Inside(Prev);
+            if (CurIn != PrevIn)
+                Out << Cross(Prev, Cur);
+            if (CurIn)
+                Out << Cur;
+        }
+        Poly = Out;
     }
-    Dc.HasClip = true;
-    P.ApplyClip();
+    return Poly;
 }
 
 void OnSelectClipPath(TEmfPlayer& P, const TRecordView& R)
 {
     TEmfPlaybackState& S = P.State();
-    const QPolygonF Poly = S.LogicalToTarget().map(S.Path).toFillPolygon();
-    QPolygon IPoly;
-    for (const QPointF& Pt : Poly)
-        if (Finite(Pt.x()) && Finite(Pt.y()))
-            IPoly << Pt.toPoint();
-    const QRegion Rg(IPoly, S.Dc.Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    const QRegion Old = S.Dc.HasClip ? S.Dc.Clip : QRegion(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
-    switch (R.U32(8)) {
-    case 1:
-        S.Dc.Clip = Old.intersected(Rg);
-        break;
-    case 2:
-        S.Dc.Clip = Old.united(Rg);
-        break;
-    case 3:
-        S.Dc.Clip = Old.xored(Rg);
-        break;
-    case 4:
-        S.Dc.Clip = Old.subtracted(Rg);
-        break;
-    default:
-        S.Dc.Clip = Rg;
-        break;
-    }
-    S.Dc.HasClip = true;
+    const QPolygonF Flat = S.LogicalToTarget().map(S.Path).toFillPolygon();
     S.Path = QPainterPath();
-    P.ApplyClip();
+    // Points beyond any device are pulled in to a bound the cutting arithmetic handles exactly enough.
+    constexpr double Far = 1e12;
+    QPolygonF Kept;
+    Kept.reserve(Flat.size());
+    for (const QPointF& Pt : Flat)
+        if (!std::isnan(Pt.x()) && !std::isnan(Pt.y()))
+            Kept << QPointF(std::clamp(Pt.x(), -Far, Far), std::clamp(Pt.y(), -Far, Far));
+    // The flattened path costs its points; the region built from it costs its rows, at most the area's.
+    const QRect Area = P.DeviceArea();
+    if (!P.ChargeClip(qint64(Kept.size()) + Area.height()))
+        return;
+    const QPolygonF Cut = ClipPolygon(Kept, QRectF(Area));
+    QPolygon IPoly;
+    IPoly.reserve(Cut.size());
+    for (const QPointF& Pt : Cut)
+        IPoly << Pt.toPoint();
+    const QRegion Rg(IPoly, S.Dc.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    const quint32 Mode = R.U32(8);
+    CombineClip(P, Rg, Mode >= 1 && Mode <= 4 ? Mode : 5);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -722,8 +785,7 @@ void DrawBitmap(TEmfPlayer& P, const TRecordView& R, const QRectF& Dest, const Q
         G.FillRect(Dest, B);
         return;
     }
-    QImage Img;
-    emf::DecodeDib(R, R.U32(Bmi), R.U32(Bmi + 4), R.U32(Bmi + 8), R.U32(Bmi + 12), Usage, &Img);
+    const QImage Img = P.DecodeBitmap(R, Bmi, Usage);
     if (Img.isNull())
         return;
     if (SrcSize.isEmpty())
@@ -754,73 +816,9 @@ void OnBitBlt(TEmfPlayer& P, const TRecordView& R)
     DrawBitmap(P, R, Dest, QPointF(R.I32(44), R.I32(48)), SrcSize, 84, R.U32(80), R.U32(40));
 }
 
-// The handler of every record type the player draws or tracks; the rest are skipped.
-const std::array<TEmfHandler, U_EMR_MAX + 1>& Handlers()
-{
-    static const std::array<TEmfHandler, U_EMR_MAX + 1> Table = [] {
-        std::array<TEmfHandler, U_EMR_MAX + 1> H{};
-        for (quint32 T : {U_EMR_POLYBEZIER, U_EMR_POLYGON, U_EMR_POLYLINE, U_EMR_POLYBEZIERTO,
-                          U_EMR_POLYLINETO, U_EMR_POLYBEZIER16, U_EMR_POLYGON16, U_EMR_POLYLINE16,
-                          U_EMR_POLYBEZIERTO16, U_EMR_POLYLINETO16})
-            H[T] = OnPoly;
-        for (quint32 T : {U_EMR_POLYPOLYLINE, U_EMR_POLYPOLYGON, U_EMR_POLYPOLYLINE16, U_EMR_POLYPOLYGON16})
-            H[T] = OnPolyPoly;
-        H[U_EMR_SETWINDOWEXTEX] = OnSetWindowExt;
-        H[U_EMR_SETWINDOWORGEX] = OnSetWindowOrg;
-        H[U_EMR_SETVIEWPORTEXTEX] = OnSetViewportExt;
-        H[U_EMR_SETVIEWPORTORGEX] = OnSetViewportOrg;
-        H[U_EMR_SCALEVIEWPORTEXTEX] = OnScaleExt;
-        H[U_EMR_SCALEWINDOWEXTEX] = OnScaleExt;
-        H[U_EMR_SETMAPMODE] = OnSetMapMode;
-        H[U_EMR_SETBKMODE] = OnSetBkMode;
-        H[U_EMR_SETPOLYFILLMODE] = OnSetPolyFillMode;
-        H[U_EMR_SETTEXTALIGN] = OnSetTextAlign;
-        H[U_EMR_SETTEXTCOLOR] = OnSetTextColor;
-        H[U_EMR_SETBKCOLOR] = OnSetBkColor;
-        H[U_EMR_MOVETOEX] = OnMoveTo;
-        H[U_EMR_EXCLUDECLIPRECT] = OnExcludeClipRect;
-        H[U_EMR_INTERSECTCLIPRECT] = OnIntersectClipRect;
-        H[U_EMR_SAVEDC] = OnSaveDc;
-        H[U_EMR_RESTOREDC] = OnRestoreDc;
-        H[U_EMR_SETWORLDTRANSFORM] = OnSetWorldTransform;
-        H[U_EMR_MODIFYWORLDTRANSFORM] = OnModifyWorldTransform;
-        H[U_EMR_SELECTOBJECT] = OnSelectObject;
-        H[U_EMR_CREATEPEN] = OnCreatePen;
-        H[U_EMR_CREATEBRUSHINDIRECT] = OnCreateBrush;
-        H[U_EMR_DELETEOBJECT] = OnDeleteObject;
-        H[U_EMR_ELLIPSE] = OnEllipse;
-        H[U_EMR_RECTANGLE] = OnRectangle;
-        H[U_EMR_ROUNDRECT] = OnRoundRect;
-        H[U_EMR_ARC] = OnArc;
-        H[U_EMR_CHORD] = OnArc;
-        H[U_EMR_PIE] = OnArc;
-        H[U_EMR_LINETO] = OnLineTo;
-        H[U_EMR_BEGINPATH] = OnBeginPath;
-        H[U_EMR_ENDPATH] = OnEndPath;
-        H[U_EMR_CLOSEFIGURE] = OnCloseFigure;
-        H[U_EMR_FILLPATH] = OnPathDraw;
-        H[U_EMR_STROKEANDFILLPATH] = OnPathDraw;
-        H[U_EMR_STROKEPATH] = OnPathDraw;
-        H[U_EMR_SELECTCLIPPATH] = OnSelectClipPath;
-        H[U_EMR_ABORTPATH] = OnAbortPath;
-        H[U_EMR_EXTSELECTCLIPRGN] = OnExtSelectClipRgn;
-        H[U_EMR_BITBLT] = OnBitBlt;
-        H[U_EMR_STRETCHBLT] = OnBitBlt;
-        H[U_EMR_SETDIBITSTODEVICE] = OnSetDiBitsToDevice;
-        H[U_EMR_STRETCHDIBITS] = OnStretchDiBits;
-        H[U_EMR_EXTCREATEFONTINDIRECTW] = OnCreateFont;
-        H[U_EMR_EXTTEXTOUTA] = OnExtTextOut;
-        H[U_EMR_EXTTEXTOUTW] = OnExtTextOut;
-        H[U_EMR_CREATEMONOBRUSH] = OnCreatePatternBrush;
-        H[U_EMR_CREATEDIBPATTERNBRUSHPT] = OnCreatePatternBrush;
-        H[U_EMR_EXTCREATEPEN] = OnExtCreatePen;
-        H[U_EMR_SMALLTEXTOUT] = OnSmallTextOut;
-        return H;
-    }();
-    return Table;
-}
+} // namespace emf::play
 
-} // namespace
+using namespace emf::play;
 
 // ---- TEmfPlaybackState --------------------------------------------------------------------------
 
@@ -900,6 +898,10 @@ QTransform TEmfPlaybackState::LogicalToTarget() const
 TEmfPlayer::TEmfPlayer(QPainter& Painter, const TMetafile& Picture, const QRectF& Target)
     : FPainter(Painter), FPicture(Picture), FState(Picture.Header(), QTransform()), FGdi(Painter)
 {
+    // Clip geometry never needs to reach further than the device, plus a margin for rounding.
+    const QPaintDevice* Device = Painter.device();
+    FDeviceArea = Device ? QRect(-2, -2, Device->width() + 4, Device->height() + 4)
+                         : Target.toAlignedRect().adjusted(-2, -2, 2, 2);
     // The picture's frame, in reference-device pixels, is stretched over the target.
     const TEmfHeader& H = Picture.Header();
     const double Left = H.Frame.left() / 100.0 * FState.DevicePxPerMmX;
@@ -913,9 +915,55 @@ TEmfPlayer::TEmfPlayer(QPainter& Painter, const TMetafile& Picture, const QRectF
 
 TEmfPlayer::~TEmfPlayer() = default;
 
+QRect TEmfPlayer::DeviceArea() const
+{
+    return FDeviceArea;
+}
+
+void TEmfPlayer::Warn(const QString& What)
+{
+    if (!FWarnings.contains(What))
+        FWarnings << What;
+}
+
+bool TEmfPlayer::ChargeClip(qint64 Cost)
+{
+    if (FClipDropped)
+        return false;
+    FClipCost += std::max<qint64>(Cost, 1);
+    if (FClipCost <= MaxClipCost)
+        return true;
+    // Past the budget the picture plays without its clipping: all of it shows, nothing vanishes.
+    FClipDropped = true;
+    FState.Dc.HasClip = false;
+    FState.Dc.Clip = QRegion();
+    ApplyClip();
+    Warn(QStringLiteral("clip regions too complex: the picture is played without them"));
+    return false;
+}
+
+QImage TEmfPlayer::DecodeBitmap(const emf::TRecordView& R, quint32 At, quint32 Usage)
+{
+    QImage Img;
+    const qint64 Left = std::max<qint64>(0, MaxBitmapPixels - FBitmapPixels);
+    const QString Why =
+        emf::DecodeDib(R, R.U32(At), R.U32(At + 4), R.U32(At + 8), R.U32(At + 12), Usage, &Img, Left);
+    if (!Why.isEmpty()) {
+        Warn(QStringLiteral("%1 record: %2").arg(EmfRecordName(R.Type()), Why));
+        return QImage();
+    }
+    FBitmapPixels += qint64(Img.width()) * Img.height();
+    return Img;
+}
+
 void TEmfPlayer::ApplyClip()
 {
     FPainter.resetTransform();
+    if (FClipDropped)
+        FState.Dc.HasClip = false;
+    // Setting a clip region costs its rectangles, so restoring a large one over and over counts too.
+    if (FState.Dc.HasClip && !ChargeClip(FState.Dc.Clip.rectCount()))
+        return;
     if (FState.Dc.HasClip)
         FPainter.setClipRegion(FInitialClipping ? FState.Dc.Clip.intersected(FInitialClip) : FState.Dc.Clip);
     else if (FInitialClipping)
@@ -954,18 +1002,13 @@ void TEmfPlayer::Play()
     if (FInitialClipping)
         FInitialClip = FPainter.clipRegion();
     FPainter.setTransform(Original);
-    const auto& Table = Handlers();
-    const QByteArray& Data = FPicture.Data();
     FPicture.EnumerateRecords([&](const TEmfRecord& Rec) {
         if (Rec.Type == U_EMR_EOF)
             return false;
-        if (Rec.Type <= U_EMR_MAX && Table[Rec.Type]) {
-            const emf::TRecordView R{Rec.Bytes.data(), Rec.Size};
-            Table[Rec.Type](*this, R);
-        }
+        if (const emf::TRecordPlay Play = emf::RecordKind(Rec.Type).Play)
+            Play(*this, emf::TRecordView{Rec.Bytes.data(), Rec.Size});
         return true;
     });
-    Q_UNUSED(Data);
     FPainter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QRegion>
+#include <QStringList>
 #include <QTransform>
 #include <vector>
 
@@ -74,9 +75,6 @@ public:
     const TEmfObject* Object(quint32 Index) const;
 };
 
-class TEmfPlayer;
-using TEmfHandler = void (*)(TEmfPlayer& Player, const emf::TRecordView& R);
-
 // Walks the records and hands each to its handler; unknown records are skipped.
 class TEmfPlayer
 {
@@ -91,6 +89,20 @@ public:
     TGdiPainter& Gdi();
     void ApplyClip();
 
+    // What a picture may cost to play: clip work in region rectangles and decoded bitmap pixels. A
+    // picture past either plays without the costly part and says so in Warnings.
+    static constexpr qint64 MaxClipCost = 2000000;
+    static constexpr qint64 MaxBitmapPixels = qint64(1) << 25; // 128 MB as 32-bit pixels
+    // The device area clip geometry is cut to, in device pixels.
+    QRect DeviceArea() const;
+    // Adds Cost to the picture's clip work; false (and the clipping dropped) once it is past the budget.
+    bool ChargeClip(qint64 Cost);
+    // Decodes the bitmap whose offset/size fields start at At, within the picture's bitmap budget; a null
+    // image, with a warning, when it is refused or cannot be decoded.
+    QImage DecodeBitmap(const emf::TRecordView& R, quint32 At, quint32 Usage);
+    void Warn(const QString& What);
+    const QStringList& Warnings() const { return FWarnings; }
+
 private:
     QPainter& FPainter;
     const TMetafile& FPicture;
@@ -98,6 +110,11 @@ private:
     TGdiPainter FGdi;
     bool FInitialClipping = false;
     QRegion FInitialClip;
+    QRect FDeviceArea;
+    qint64 FClipCost = 0;
+    bool FClipDropped = false;
+    qint64 FBitmapPixels = 0;
+    QStringList FWarnings;
 };
 
 } // namespace folio

@@ -31,42 +31,12 @@ QString DeviceName(const QIODevice& Stream, const QString& FileName)
     throw EPlatformError(FileName, NotValid + QStringLiteral(": ") + What);
 }
 
-void PutU32(char* P, quint32 V)
-{
-    qToLittleEndian<quint32>(V, P);
-}
-
 // The bytes of a picture with no records: header and EOF for the given frame.
 QByteArray EmptyPicture(int Width, int Height)
 {
-    QByteArray B(emf::HeaderSize + 20, '\0');
-    char* P = B.data();
-    PutU32(P, U_EMR_HEADER);
-    PutU32(P + 4, emf::HeaderSize);
-    PutU32(P + 8, 0);
-    PutU32(P + 12, 0);
-    PutU32(P + 16, static_cast<quint32>(-1));
-    PutU32(P + 20, static_cast<quint32>(-1));
-    PutU32(P + 24, 0);
-    PutU32(P + 28, 0);
-    PutU32(P + 32, static_cast<quint32>(std::lrint(Width * 2540.0 / 96)));
-    PutU32(P + 36, static_cast<quint32>(std::lrint(Height * 2540.0 / 96)));
-    PutU32(P + 40, emf::Signature);
-    PutU32(P + 44, 0x10000);
-    PutU32(P + 48, static_cast<quint32>(B.size()));
-    PutU32(P + 52, 2);
-    PutU32(P + 56, 1);
-    PutU32(P + 72, 1920);
-    PutU32(P + 76, 1080);
-    PutU32(P + 80, 508);
-    PutU32(P + 84, 286);
-    PutU32(P + 100, 508000);
-    PutU32(P + 104, 285750);
-    char* E = P + emf::HeaderSize;
-    PutU32(E, U_EMR_EOF);
-    PutU32(E + 4, 20);
-    PutU32(E + 12, 16);
-    PutU32(E + 16, 20);
+    QByteArray B(emf::HeaderSize + emf::EofSize, '\0');
+    emf::EncodeHeader(emf::WriterHeader(Width, Height), B.data());
+    emf::EncodeEof(B.data() + emf::HeaderSize);
     return B;
 }
 
@@ -90,6 +60,7 @@ void TMetafile::Clear()
     FOffsets.clear();
     FHeader = TEmfHeader();
     FWidth = FHeight = 0;
+    FSizeProblem.clear();
 }
 
 void TMetafile::SetWidth(int Value)
@@ -140,35 +111,13 @@ void TMetafile::SaveToStream(QIODevice& Stream) const
 
 std::optional<TEmfHeader> PeekEmfHeader(const char* Data, qint64 Size, QString* Why)
 {
-    // Up to and including the record count and handle count: the least a header can hold.
-    constexpr qint64 MinimumHeader = 88;
-    auto Fail = [Why](const QString& Reason) -> std::optional<TEmfHeader> {
-        if (Why)
-            *Why = Reason;
-        return std::nullopt;
-    };
-    auto U32 = [Data](qint64 At) { return qFromLittleEndian<quint32>(Data + At); };
-    auto I32 = [Data](qint64 At) { return qFromLittleEndian<qint32>(Data + At); };
-    if (!Data || Size < MinimumHeader)
-        return Fail(QStringLiteral("picture is shorter than its header"));
-    if (U32(0) != 1)
-        return Fail(QStringLiteral("picture does not start with a header record"));
-    const quint32 RecordSize = U32(4);
-    if (U32(40) != 0x464D4520)
-        return Fail(QStringLiteral("picture header has no EMF signature"));
-    if (RecordSize < MinimumHeader || RecordSize % 4 != 0)
-        return Fail(QStringLiteral("picture header has an invalid size %1").arg(RecordSize));
     TEmfHeader H;
-    H.Bounds = QRect(QPoint(I32(8), I32(12)), QPoint(I32(16), I32(20)));
-    H.Frame = QRect(QPoint(I32(24), I32(28)), QPoint(I32(32), I32(36)));
-    H.Bytes = U32(48);
-    H.Records = U32(52);
-    H.Handles = qFromLittleEndian<quint16>(Data + 56);
-    H.DevicePixels = QSize(I32(72), I32(76));
-    H.DeviceMillimeters = QSize(I32(80), I32(84));
-    if (H.Bytes < RecordSize)
-        return Fail(QStringLiteral("picture size %1 is smaller than its header").arg(H.Bytes));
-    return H;
+    const QString Reason = emf::DecodeHeader(Data, Size > 0 ? static_cast<quint64>(Size) : 0, H);
+    if (Reason.isEmpty())
+        return H;
+    if (Why)
+        *Why = Reason;
+    return std::nullopt;
 }
 
 QSize EmfFrameSize(const TEmfHeader& Header, int PixelsPerInch)
@@ -208,20 +157,36 @@ void TMetafile::LoadFromBytes(const QByteArray& Bytes, const QString& FileName)
         FWidth = BW > 0 && BW < 1e7 ? static_cast<int>(std::nearbyint(BW)) : 0;
         FHeight = BH > 0 && BH < 1e7 ? static_cast<int>(std::nearbyint(BH)) : 0;
     }
+    FSizeProblem.clear();
+    if (FWidth <= 0 || FHeight <= 0) {
+        const QRect& F = H.Frame;
+        const QRect& B = H.Bounds;
+        FSizeProblem =
+            QStringLiteral("picture has no size: its frame (%1,%2)-(%3,%4) is empty and its bounds "
+                           "(%5,%6)-(%7,%8) %9")
+                .arg(F.left())
+                .arg(F.top())
+                .arg(F.right())
+                .arg(F.bottom())
+                .arg(B.left())
+                .arg(B.top())
+                .arg(B.right())
+                .arg(B.bottom())
+                .arg((FWidth <= 0 ? (double(B.right()) - B.left()) : (double(B.bottom()) - B.top())) < 0
+                         ? QStringLiteral("are empty")
+                         : QStringLiteral("span more than 10,000,000 pixels"));
+    }
 }
 
 void TMetafile::LoadFromStream(QIODevice& Stream, const QString& FileName)
 {
     const QString Name = DeviceName(Stream, FileName);
     QByteArray Head = Stream.read(emf::MinHeaderSize);
-    if (Head.size() < static_cast<qsizetype>(emf::MinHeaderSize))
-        Invalid(Name, QStringLiteral("picture cut short in its header"));
-    const quint32 Type = qFromLittleEndian<quint32>(Head.constData());
-    const quint32 Bytes = qFromLittleEndian<quint32>(Head.constData() + 48);
-    if (Type != U_EMR_HEADER || qFromLittleEndian<quint32>(Head.constData() + 40) != emf::Signature)
-        Invalid(Name, QStringLiteral("no picture header"));
-    if (Bytes < emf::MinHeaderSize)
-        Invalid(Name, QStringLiteral("picture size %1 invalid").arg(Bytes));
+    TEmfHeader H;
+    const QString Why = emf::DecodeHeader(Head.constData(), static_cast<quint64>(Head.size()), H);
+    if (!Why.isEmpty())
+        Invalid(Name, Why);
+    const quint32 Bytes = H.Bytes;
     // Never allocate more than the stream can still deliver: a random-access stream says how much is
     // left, a sequential one is read in pieces until the size is reached or the data ends.
     const quint64 Rest = Bytes - emf::MinHeaderSize;
@@ -279,26 +244,29 @@ void TMetafile::EnumerateRecords(const std::function<bool(const TEmfRecord&)>& V
             break;
 }
 
-void TMetafile::Play(QPainter& Painter, const QRectF& Target) const
+void TMetafile::Play(QPainter& Painter, const QRectF& Target, QStringList* Warnings) const
 {
     if (FData.isEmpty() || FWidth <= 0 || FHeight <= 0 || Target.isEmpty())
         return;
     TEmfPlayer Player(Painter, *this, Target);
     Player.Play();
+    if (Warnings)
+        *Warnings << Player.Warnings();
 }
 
-QImage TMetafile::ToImage(double Scale) const
+QImage TMetafile::ToImage(double Scale, QStringList* Warnings) const
 {
     const double W = std::ceil(FWidth * Scale), H = std::ceil(FHeight * Scale);
     if (!(W >= 1 && H >= 1))
-        throw EPlatformError(QString(), QStringLiteral("picture has no size"));
+        throw EPlatformError(QString(),
+                             FSizeProblem.isEmpty() ? QStringLiteral("picture has no size") : FSizeProblem);
     if (W > 32767 || H > 32767 || W * H > double(1 << 28))
         throw EPlatformError(QString(),
                              QStringLiteral("picture too large to draw: %1 x %2 pixels").arg(W).arg(H));
     QImage Img(static_cast<int>(W), static_cast<int>(H), QImage::Format_RGB32);
     Img.fill(Qt::white);
     QPainter P(&Img);
-    Play(P, QRectF(0, 0, FWidth * Scale, FHeight * Scale));
+    Play(P, QRectF(0, 0, FWidth * Scale, FHeight * Scale), Warnings);
     return Img;
 }
 

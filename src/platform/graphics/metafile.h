@@ -1,6 +1,8 @@
 #pragma once
 // An enhanced-metafile (EMF) picture: its exact bytes, its size, its records, and drawing it.
 
+#include "platform/graphics/emfheader.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
@@ -9,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -21,19 +24,6 @@ struct TEmfRecord
     quint32 Type = 0;
     quint32 Size = 0;
     QByteArrayView Bytes;
-};
-
-// The fields of the header record that readers need.
-struct TEmfHeader
-{
-    QRect Bounds;      // device units, inclusive
-    QRect Frame;       // 0.01 mm, inclusive, as (left, top, right, bottom) in QRect(QPoint, QPoint)
-    quint32 Bytes = 0; // whole picture
-    quint32 Records = 0;
-    quint32 Handles = 0; // object table size, slot 0 reserved
-    QSize DevicePixels;  // reference device
-    QSize DeviceMillimeters;
-    QSize DeviceMicrometers; // 0 when the header has no such extension
 };
 
 // An enhanced metafile held as its bytes. A picture is made by a TMetafileCanvas or loaded from a
@@ -77,10 +67,13 @@ public:
     // Calls Visit for each record in order until it returns false.
     void EnumerateRecords(const std::function<bool(const TEmfRecord&)>& Visit) const;
 
-    // Plays the picture with its frame stretched over Target (painter coordinates).
-    void Play(QPainter& Painter, const QRectF& Target) const;
-    // Plays onto a new image of the picture's size times Scale, on white.
-    QImage ToImage(double Scale = 1.0) const;
+    // Plays the picture with its frame stretched over Target (painter coordinates). Parts left out because
+    // they cost more than a picture may (clip regions, bitmaps past the budget, images that cannot be
+    // decoded) are added to Warnings when given.
+    void Play(QPainter& Painter, const QRectF& Target, QStringList* Warnings = nullptr) const;
+    // Plays onto a new image of the picture's size times Scale, on white. A picture without a usable size
+    // raises EPlatformError saying why.
+    QImage ToImage(double Scale = 1.0, QStringList* Warnings = nullptr) const;
 
     // Used by TMetafileCanvas: the finished picture from its recorded records.
     void Assign(QByteArray Data, QList<quint32> Offsets, const TEmfHeader& Header);
@@ -92,6 +85,7 @@ private:
     TEmfHeader FHeader;
     int FWidth = 0;
     int FHeight = 0;
+    QString FSizeProblem; // why a loaded picture has no size
 };
 
 // Reads only the header record at the front of Data, every field bounds-checked, without checking the

@@ -433,60 +433,27 @@ void TMetafileCanvas::Close()
     if (FClosed)
         return;
     FClosed = true;
-    const int W = FPicture->Width(), H = FPicture->Height();
-    QByteArray Data;
-    const quint32 Total = emf::HeaderSize + static_cast<quint32>(FBody.size()) + 20;
-    Data.resize(Total);
-    char* P = Data.data();
-    std::memset(P, 0, emf::HeaderSize);
-    TEmfHeader Hd;
-    const bool Drawn = FBounds[0] <= FBounds[2];
-    Hd.Bounds = Drawn ? QRect(QPoint(static_cast<int>(std::clamp<qint64>(FBounds[0], INT_MIN, INT_MAX)),
-                                     static_cast<int>(std::clamp<qint64>(FBounds[1], INT_MIN, INT_MAX))),
-                              QPoint(static_cast<int>(std::clamp<qint64>(FBounds[2], INT_MIN, INT_MAX)),
-                                     static_cast<int>(std::clamp<qint64>(FBounds[3], INT_MIN, INT_MAX))))
-                      : QRect(QPoint(0, 0), QPoint(-1, -1));
-    Hd.Frame = QRect(QPoint(0, 0), QPoint(static_cast<int>(std::lrint(W * 2540.0 / 96)),
-                                          static_cast<int>(std::lrint(H * 2540.0 / 96))));
+    const quint32 Total = emf::HeaderSize + static_cast<quint32>(FBody.size()) + emf::EofSize;
+    TEmfHeader Hd = emf::WriterHeader(FPicture->Width(), FPicture->Height());
+    if (FBounds[0] <= FBounds[2]) {
+        const auto Clamp = [](qint64 V) { return static_cast<int>(std::clamp<qint64>(V, INT_MIN, INT_MAX)); };
+        Hd.Bounds =
+            QRect(QPoint(Clamp(FBounds[0]), Clamp(FBounds[1])), QPoint(Clamp(FBounds[2]), Clamp(FBounds[3])));
+    }
     Hd.Bytes = Total;
     Hd.Records = static_cast<quint32>(FOffsets.size()) + 2;
     Hd.Handles = Handles;
-    Hd.DevicePixels = QSize(1920, 1080);
-    Hd.DeviceMillimeters = QSize(508, 286);
-    Hd.DeviceMicrometers = QSize(508000, 285750);
-    Put(P, 0, U_EMR_HEADER);
-    Put(P, 4, emf::HeaderSize);
-    Put(P, 8, static_cast<quint32>(Hd.Bounds.left()));
-    Put(P, 12, static_cast<quint32>(Hd.Bounds.top()));
-    Put(P, 16, static_cast<quint32>(Hd.Bounds.right()));
-    Put(P, 20, static_cast<quint32>(Hd.Bounds.bottom()));
-    Put(P, 24, 0);
-    Put(P, 28, 0);
-    Put(P, 32, static_cast<quint32>(Hd.Frame.right()));
-    Put(P, 36, static_cast<quint32>(Hd.Frame.bottom()));
-    Put(P, 40, emf::Signature);
-    Put(P, 44, 0x10000);
-    Put(P, 48, Total);
-    Put(P, 52, Hd.Records);
-    qToLittleEndian<quint16>(static_cast<quint16>(Handles), P + 56);
-    Put(P, 72, 1920);
-    Put(P, 76, 1080);
-    Put(P, 80, 508);
-    Put(P, 84, 286);
-    Put(P, 100, 508000);
-    Put(P, 104, 285750);
+    QByteArray Data;
+    Data.resize(Total);
+    char* P = Data.data();
+    emf::EncodeHeader(Hd, P);
     std::memcpy(P + emf::HeaderSize, FBody.constData(), static_cast<size_t>(FBody.size()));
-    char* E = P + emf::HeaderSize + FBody.size();
-    std::memset(E, 0, 20);
-    Put(E, 0, U_EMR_EOF);
-    Put(E, 4, 20);
-    Put(E, 12, 16);
-    Put(E, 16, 20);
+    emf::EncodeEof(P + emf::HeaderSize + FBody.size());
     QList<quint32> Offsets;
     Offsets.reserve(FOffsets.size() + 2);
     Offsets.append(0);
     Offsets.append(FOffsets);
-    Offsets.append(Total - 20);
+    Offsets.append(Total - emf::EofSize);
     FPicture->Assign(std::move(Data), std::move(Offsets), Hd);
     FBody.clear();
     FOffsets.clear();
