@@ -2,6 +2,8 @@
 
 #include "platform/core/classregistry.h"
 #include "platform/data/dataclasses.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/font.h"
 #include "platform/sql/sqlclasses.h"
 #include "reports/form2.h"
 #include "reports/form3.h"
@@ -22,6 +24,8 @@ void RegisterFolioClasses()
         return;
     Done = true;
     // One call per library, lower layers first.
+    RegisterColorIdents();
+    RegisterCharsetIdents();
     RegisterDataClasses();
     RegisterSqlClasses();
     RegisterReportClasses();

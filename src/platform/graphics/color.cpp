@@ -66,23 +66,33 @@ quint32 SystemColor(int Index)
     }
 }
 
-// Colours are written by name in stored definitions.
-const bool IdentsRegistered = [] {
-    RegisterIntegerIdents(QStringLiteral("TColor"), {[](qint64 V, QString& Ident) {
-                                                         return V >= std::numeric_limits<TColor>::min() &&
-                                                                V <= std::numeric_limits<TColor>::max() &&
-                                                                ColorToIdent(static_cast<TColor>(V), Ident);
-                                                     },
-                                                     [](const QString& Ident, qint64& V) {
-                                                         TColor C = 0;
-                                                         if (!IdentToColor(Ident, C))
-                                                             return false;
-                                                         V = C;
-                                                         return true;
-                                                     }});
-    return true;
-}();
+} // namespace
 
+void RegisterColorIdents()
+{
+    // Also run by a static initialiser, but a static library drops this object from programs that use
+    // nothing else of it, so start-up calls it explicitly as well.
+    static const bool Registered = [] {
+        RegisterIntegerIdents(QStringLiteral("TColor"), {[](qint64 V, QString& Ident) {
+                                                             return V >= std::numeric_limits<TColor>::min() &&
+                                                                    V <= std::numeric_limits<TColor>::max() &&
+                                                                    ColorToIdent(static_cast<TColor>(V),
+                                                                                 Ident);
+                                                         },
+                                                         [](const QString& Ident, qint64& V) {
+                                                             TColor C = 0;
+                                                             if (!IdentToColor(Ident, C))
+                                                                 return false;
+                                                             V = C;
+                                                             return true;
+                                                         }});
+        return true;
+    }();
+    (void)Registered;
+}
+
+namespace {
+const bool IdentsRegistered = (RegisterColorIdents(), true);
 } // namespace
 
 quint32 ColorToRGB(TColor Color)

@@ -46,4 +46,7 @@ TColor QColorToColor(const QColor& Color);
 bool IdentToColor(const QString& Ident, TColor& Color);
 bool ColorToIdent(TColor Color, QString& Ident);
 
+// Registers the colour names ("clRed") for stored definitions; called at start-up (idempotent).
+void RegisterColorIdents();
+
 } // namespace folio

@@ -32,22 +32,31 @@ constexpr TCharsetName CharsetNames[] = {
     {255, "OEM_CHARSET"},
 };
 
-// Character sets are written by name in stored definitions.
-const bool IdentsRegistered = [] {
-    RegisterIntegerIdents(QStringLiteral("TFontCharset"),
-                          {[](qint64 V, QString& Ident) {
-                               return V >= 0 && V <= 255 && CharsetToIdent(static_cast<int>(V), Ident);
-                           },
-                           [](const QString& Ident, qint64& V) {
-                               int C = 0;
-                               if (!IdentToCharset(Ident, C))
-                                   return false;
-                               V = C;
-                               return true;
-                           }});
-    return true;
-}();
+} // namespace
 
+void RegisterCharsetIdents()
+{
+    // Also run by a static initialiser, but a static library drops this object from programs that use
+    // nothing else of it, so start-up calls it explicitly as well.
+    static const bool Registered = [] {
+        RegisterIntegerIdents(QStringLiteral("TFontCharset"),
+                              {[](qint64 V, QString& Ident) {
+                                   return V >= 0 && V <= 255 && CharsetToIdent(static_cast<int>(V), Ident);
+                               },
+                               [](const QString& Ident, qint64& V) {
+                                   int C = 0;
+                                   if (!IdentToCharset(Ident, C))
+                                       return false;
+                                   V = C;
+                                   return true;
+                               }});
+        return true;
+    }();
+    (void)Registered;
+}
+
+namespace {
+const bool IdentsRegistered = (RegisterCharsetIdents(), true);
 } // namespace
 
 bool IdentToCharset(const QString& Ident, int& Charset)

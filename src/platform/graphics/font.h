@@ -82,6 +82,10 @@ private:
 // characters fall back to the installed CJK face. A Weight above 0 (1 to 1000) overrides the bold style.
 QFont MakeQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, int Weight = 0);
 
+// Registers the character set names ("GB2312_CHARSET") for stored definitions; called at start-up
+// (idempotent).
+void RegisterCharsetIdents();
+
 } // namespace folio
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(folio::TFont::TFontStyles)
