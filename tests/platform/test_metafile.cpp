@@ -530,6 +530,21 @@ void TMetafileTest::hostilePicturesPlayWithinBounds_data()
         QTest::addRow("clip path %d units tall", Height) << MakePicture(R + FillAll()) << true << QString();
     }
 
+    // A clip path zigzagging top to bottom 100,000 times across the page: its region would hold millions of
+    // rectangles, so the picture plays without it.
+    constexpr qint32 Teeth = 100000;
+    QByteArray Zigzag(4 * Teeth, '\0');
+    for (qint32 I = 0; I < Teeth; ++I) {
+        qToLittleEndian<qint16>(qint16(I * 200 / Teeth), Zigzag.data() + 4 * I);
+        qToLittleEndian<qint16>(qint16(I % 2 ? 100 : 0), Zigzag.data() + 4 * I + 2);
+    }
+    QTest::newRow("clip path of 100,000 edges over the page")
+        << MakePicture(QList{Record(U_EMR_BEGINPATH, {}),
+                             Record(U_EMR_POLYGON16, {0, 0, 200, 100, Teeth}, Zigzag),
+                             Record(U_EMR_ENDPATH, {}), Record(U_EMR_SELECTCLIPPATH, {5})} +
+                       FillAll())
+        << true << "too complex";
+
     // 60,000 one-row rectangles of different widths in shuffled order as one clip region.
     constexpr qint32 Rows = 60000;
     QList<qint32> Order(Rows);

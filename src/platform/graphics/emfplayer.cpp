@@ -499,11 +499,18 @@ void OnSelectClipPath(TEmfPlayer& P, const TRecordView& R)
     for (const QPointF& Pt : Flat)
         if (!std::isnan(Pt.x()) && !std::isnan(Pt.y()))
             Kept << QPointF(std::clamp(Pt.x(), -Far, Far), std::clamp(Pt.y(), -Far, Far));
-    // The flattened path costs its points; the region built from it costs its rows, at most the area's.
+    // Cutting costs the flattened path's points; building the region costs every row each edge crosses,
+    // which also bounds the rectangles it can hold, so a zigzag of many edges over the page is caught
+    // before it is built.
     const QRect Area = P.DeviceArea();
-    if (!P.ChargeClip(qint64(Kept.size()) + Area.height()))
+    if (!P.ChargeClip(Kept.size()))
         return;
     const QPolygonF Cut = ClipPolygon(Kept, QRectF(Area));
+    qint64 Crossings = 0;
+    for (qsizetype I = 0; I < Cut.size(); ++I)
+        Crossings += std::abs(std::llround(Cut[I].y()) - std::llround(Cut[(I + 1) % Cut.size()].y()));
+    if (!P.ChargeClip(Cut.size() + Crossings / 2))
+        return;
     QPolygon IPoly;
     IPoly.reserve(Cut.size());
     for (const QPointF& Pt : Cut)
