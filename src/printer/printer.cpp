@@ -135,7 +135,7 @@ TQRPrinter::TQRPrinter(TQRPrinterReport* Report, QObject* Parent)
             } catch (const EPlatformError&) {
             }
             if (SharedIndex >= 0 && SharedIndex < FPrintDevice->Printers().size() &&
-                FPrintDevice->Printers().at(SharedIndex) == Shared.Printers().at(SharedIndex))
+                SharedIndex != FPrintDevice->PrinterIndex())
                 FPrintDevice->SetPrinterIndex(SharedIndex);
         }
     }

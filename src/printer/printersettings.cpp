@@ -78,8 +78,9 @@ bool TPrinterSettings::OpenDeviceMode()
 
 bool TPrinterSettings::DeviceHasField(quint32 Mask) const
 {
-    if (!FAttachedDevice || !FModeObtained || !FAttachedDevice->HasDeviceMode())
+    if (!FAttachedDevice || !FModeObtained)
         return false;
+    // A printer chosen since the read answers with its driver's mode.
     return (FAttachedDevice->DeviceMode().Fields & Mask) == Mask;
 }
 

@@ -221,6 +221,16 @@ int TQRStream::HeaderLength()
     // record fields, 40 of EMF header); one byte further on the version field puts a zero after "EMF".
     auto Probe = [this](qint64 Offset) {
         char B[4];
+        const qint64 Size = size();
+        // Say what was missing where: an empty or header-only file is the usual case.
+        if (Size < Offset + 4)
+            throw EPlatformError(FileName(),
+                                 StreamReadError +
+                                     QStringLiteral(": recognising the header needs the 4 bytes at "
+                                                    "offset %1, but the file %2")
+                                         .arg(Offset)
+                                         .arg(Size == 0 ? QStringLiteral("is empty")
+                                                        : QStringLiteral("ends at offset %1").arg(Size)));
         seek(Offset);
         ReadBuffer(B, 4);
         return B[0] == 'E' && B[1] == 'M' && B[2] == 'F' && B[3] == 0;
