@@ -195,25 +195,27 @@ void TQRPageList::AppendPage(const QByteArray& Picture)
         ++FStoredPageCount;
         if (FStoredPageCount == 1)
             WriteHeader();
-        S.seek(S.size());
-        const qint64 Start = S.pos();
-        S.WriteInt32(FStoredPageCount);
-        const qint64 LinkAt = S.pos();
-        S.WriteInt32(static_cast<qint32>(LinkAt));
-        if (FCompressPages) {
-            S.WriteInt32(static_cast<qint32>(Picture.size()));
-            S.WriteBuffer(Coded.constData(), Coded.size());
-        } else {
-            S.WriteBuffer(Picture.constData(), Picture.size());
-        }
-        S.WriteInt32(static_cast<qint32>(Start));
-        const qint64 End = S.pos();
+        // The whole record is built first and written at once: its end is known before it is written, so
+        // no link is patched afterwards and the stream sees one write per page.
+        const qint64 Start = S.size();
+        const qint64 PayloadSize = FCompressPages ? 4 + Coded.size() : Picture.size();
+        const qint64 End = Start + RecordOverhead + PayloadSize;
         // Record links are 32-bit offsets; a bigger stream could not be read back.
         if (End > MaxStreamOffset)
             throw EPlatformError(StoreName(), QStringLiteral("page store is larger than 2 GB"));
-        S.seek(LinkAt);
-        S.WriteInt32(static_cast<qint32>(End));
-        S.seek(End);
+        QByteArray Record(RecordOverhead + PayloadSize, Qt::Uninitialized);
+        char* R = Record.data();
+        qToLittleEndian<qint32>(FStoredPageCount, R);
+        qToLittleEndian<qint32>(static_cast<qint32>(End), R + 4);
+        if (FCompressPages) {
+            qToLittleEndian<qint32>(static_cast<qint32>(Picture.size()), R + 8);
+            std::memcpy(R + 12, Coded.constData(), static_cast<size_t>(Coded.size()));
+        } else {
+            std::memcpy(R + 8, Picture.constData(), static_cast<size_t>(Picture.size()));
+        }
+        qToLittleEndian<qint32>(static_cast<qint32>(Start), R + Record.size() - 4);
+        S.seek(Start);
+        S.WriteBuffer(Record.constData(), Record.size());
         if (FRecordStarts.size() == FStoredPageCount - 1) {
             FRecordStarts.append(Start);
             FIndexedEnd = End;

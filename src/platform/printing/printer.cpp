@@ -314,6 +314,11 @@ std::optional<QList<int>> TPrinter::DevicePapers(const QString& Name) const
     return Codes;
 }
 
+QList<int> TPrinter::DeviceResolutions(const QString& Name) const
+{
+    return QPrinterInfo::printerInfo(Name).supportedResolutions();
+}
+
 TCanvas* TPrinter::StartJob(const QString& Name, const TDeviceMode& Mode, const QString& Title)
 {
     auto Job = std::make_unique<TJob>();

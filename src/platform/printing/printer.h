@@ -64,6 +64,8 @@ public:
     TDeviceCaps Capabilities();
     // The paper codes the printer lists; nothing when it cannot list them.
     std::optional<QList<int>> PaperCodes();
+    // The resolutions the printer offers, in pixels per inch (empty when unknown).
+    QList<int> Resolutions() { return DeviceResolutions(SelectedName()); }
 
     QString Title() const { return FTitle; }
     void SetTitle(const QString& Value) { FTitle = Value; }
@@ -91,6 +93,7 @@ protected:
     virtual QString PortOf(const QString& Name) const;
     virtual TDeviceCaps DeviceCaps(const QString& Name, const TDeviceMode& Mode) const;
     virtual std::optional<QList<int>> DevicePapers(const QString& Name) const;
+    virtual QList<int> DeviceResolutions(const QString& Name) const;
     // Starts a job on the named printer with the mode; returns the first page's canvas.
     virtual TCanvas* StartJob(const QString& Name, const TDeviceMode& Mode, const QString& Title);
     virtual void JobNewPage();
