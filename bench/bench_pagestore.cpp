@@ -1,14 +1,18 @@
 // Page store throughput: append 100,000 pages of about 3 KB, then read them in order, in reverse and at
-// random. Prints pages per second and the resident memory (current and peak) as counters.
+// random. Prints pages per second and the resident memory (current and peak) as counters, and beside the
+// append rate the plain sequential write rate of the temporary folder the store spills into.
 #include "printer/pagelist.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 using namespace folio;
 
@@ -123,9 +127,40 @@ void BM_Append(benchmark::State& State)
     State.counters["pages/s"] =
         benchmark::Counter(double(State.iterations()) * PageCount, benchmark::Counter::kIsRate);
     State.counters["stream_MB"] = double(Bytes) / 1e6;
+    State.counters["MB/s"] =
+        benchmark::Counter(double(State.iterations()) * double(Bytes) / 1e6, benchmark::Counter::kIsRate);
     State.counters["rss_MB_at_10k"] = RssAt10k;
     State.counters["rss_MB_at_100k"] = RssAtEnd;
     State.counters["peak_rss_MB"] = StatusMegabytes("VmHWM:");
+}
+
+// The plain sequential write rate of the folder the page store spills into: the same number of bytes as
+// the appended pages, in 4 KB blocks straight to a new file, so the append rate can be read against it.
+void BM_SequentialWriteOfTheSameFolder(benchmark::State& State)
+{
+    qint64 Total = 0;
+    for (const QByteArray& P : Pictures())
+        Total += P.size() + 12;
+    Total = Total * PageCount / Variants + 128;
+    const QByteArray Block(4096, 'x');
+    for (auto _ : State) {
+        QTemporaryFile F(QDir::tempPath() + QStringLiteral("/QRPbenchXXXXXX"));
+        if (!F.open()) {
+            State.SkipWithError("cannot create a file in the temporary folder");
+            return;
+        }
+        // Straight system calls, one per block, as a plain copy would make them.
+        for (qint64 Done = 0; Done < Total; Done += Block.size())
+            if (::write(F.handle(), Block.constData(), static_cast<size_t>(Block.size())) != Block.size()) {
+                State.SkipWithError("write failed");
+                return;
+            }
+        F.close();
+    }
+    State.counters["MB/s"] =
+        benchmark::Counter(double(State.iterations()) * double(Total) / 1e6, benchmark::Counter::kIsRate);
+    State.counters["pages/s_equivalent"] =
+        benchmark::Counter(double(State.iterations()) * PageCount, benchmark::Counter::kIsRate);
 }
 
 enum TOrder { InOrder, Reverse, Random };
@@ -165,6 +200,7 @@ void BM_ReadRandom(benchmark::State& State)
 } // namespace
 
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SequentialWriteOfTheSameFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReadInOrder)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadReverse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadRandom)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

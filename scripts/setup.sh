@@ -9,6 +9,7 @@ packages=(
   python3 python3-dbf
   libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
   postgresql
+  cups printer-driver-cups-pdf poppler-utils
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

@@ -12,6 +12,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 if [ -f scripts/pg-start.sh ]; then
   source scripts/pg-start.sh
 fi
+# A throwaway CUPS server with a PDF queue for the printing tests; it stops when this script ends.
+if [ -f scripts/cups-start.sh ]; then
+  source scripts/cups-start.sh
+fi
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan --output-on-failure -j2

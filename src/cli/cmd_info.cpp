@@ -78,9 +78,12 @@ int RunInfo(const QStringList& Args)
     Out(T);
 
     if (Check) {
-        for (qint32 N = 1; N <= Count; ++N)
-            Pages.ReadPageBytes(N);
-        Out(QStringLiteral("Check: all %1 pages read back\n").arg(Count));
+        // Every page goes through the full picture check and is played, as the preview would show it.
+        for (qint32 N = 1; N <= Count; ++N) {
+            const std::unique_ptr<TMetafile> Page = Pages.ReadPage(N);
+            Page->ToImage(0.25);
+        }
+        Out(QStringLiteral("Check: all %1 pages read back and played\n").arg(Count));
     }
     return 0;
 }

@@ -1,11 +1,12 @@
 // TQRPageList: header, page records, the checked walk of the record chain and saved files.
 #include "printer/pagelist.h"
 
+#include "expr/qrerror.h"
 #include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
 #include "platform/graphics/metafile.h"
 #include "printer/compress.h"
 #include "printer/reportfileerror.h"
-#include "expr/qrerror.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -32,13 +33,13 @@ TQRFileHeader TQRFileHeader::Make(qint32 PageCount, bool Compressed, double Crea
     H.Record = QByteArray(Size, '\0');
     char* R = H.Record.data();
     qToLittleEndian<quint16>(FormatNumber, R + 0);
-    qToLittleEndian<quint16>(SecondValue, R + 2);
+    qToLittleEndian<quint16>(CurrentWriterVersion, R + 2);
     qToLittleEndian<qint32>(PageCount, R + 8);
     qToLittleEndian<double>(Created, R + 16);
     R[25] = Compressed ? 1 : 0;
     std::memset(R + 26, 'H', 100);
     H.Format = FormatNumber;
-    H.Value2 = SecondValue;
+    H.WriterVersion = CurrentWriterVersion;
     H.PageCount = PageCount;
     H.Created = Created;
     H.Compressed = Compressed;
@@ -71,7 +72,7 @@ TQRFileHeader TQRFileHeader::FromBytes(const QByteArray& Bytes, int Length)
         std::memcpy(R, B, static_cast<size_t>(std::min(Have, static_cast<int>(Size))));
     }
     H.Format = qFromLittleEndian<quint16>(R + 0);
-    H.Value2 = qFromLittleEndian<quint16>(R + 2);
+    H.WriterVersion = qFromLittleEndian<quint16>(R + 2);
     H.PageCount = qFromLittleEndian<qint32>(R + 8);
     H.Created = qFromLittleEndian<double>(R + 16);
     // The oldest layout has no compression flag; its first page is plain (that is how it is recognised).
@@ -194,25 +195,27 @@ void TQRPageList::AppendPage(const QByteArray& Picture)
         ++FStoredPageCount;
         if (FStoredPageCount == 1)
             WriteHeader();
-        S.seek(S.size());
-        const qint64 Start = S.pos();
-        S.WriteInt32(FStoredPageCount);
-        const qint64 LinkAt = S.pos();
-        S.WriteInt32(static_cast<qint32>(LinkAt));
-        if (FCompressPages) {
-            S.WriteInt32(static_cast<qint32>(Picture.size()));
-            S.WriteBuffer(Coded.constData(), Coded.size());
-        } else {
-            S.WriteBuffer(Picture.constData(), Picture.size());
-        }
-        S.WriteInt32(static_cast<qint32>(Start));
-        const qint64 End = S.pos();
+        // The whole record is built first and written at once: its end is known before it is written, so
+        // no link is patched afterwards and the stream sees one write per page.
+        const qint64 Start = S.size();
+        const qint64 PayloadSize = FCompressPages ? 4 + Coded.size() : Picture.size();
+        const qint64 End = Start + RecordOverhead + PayloadSize;
         // Record links are 32-bit offsets; a bigger stream could not be read back.
         if (End > MaxStreamOffset)
             throw EPlatformError(StoreName(), QStringLiteral("page store is larger than 2 GB"));
-        S.seek(LinkAt);
-        S.WriteInt32(static_cast<qint32>(End));
-        S.seek(End);
+        QByteArray Record(RecordOverhead + PayloadSize, Qt::Uninitialized);
+        char* R = Record.data();
+        qToLittleEndian<qint32>(FStoredPageCount, R);
+        qToLittleEndian<qint32>(static_cast<qint32>(End), R + 4);
+        if (FCompressPages) {
+            qToLittleEndian<qint32>(static_cast<qint32>(Picture.size()), R + 8);
+            std::memcpy(R + 12, Coded.constData(), static_cast<size_t>(Coded.size()));
+        } else {
+            std::memcpy(R + 8, Picture.constData(), static_cast<size_t>(Picture.size()));
+        }
+        qToLittleEndian<qint32>(static_cast<qint32>(Start), R + Record.size() - 4);
+        S.seek(Start);
+        S.WriteBuffer(Record.constData(), Record.size());
         if (FRecordStarts.size() == FStoredPageCount - 1) {
             FRecordStarts.append(Start);
             FIndexedEnd = End;
@@ -415,6 +418,8 @@ void TQRPageList::OpenSavedFile(const QString& Path)
     ClearIndex();
     FHeader = TQRFileHeader();
     FOpenedFile.clear();
+    // A FIFO or device would block or never end; a directory is no report.
+    RequireRegularFile(Path);
     std::unique_ptr<TQRStream> Stream = TQRStream::OpenOnFile(Path);
     FPageStream = std::move(Stream);
     FOpenedFile = Path;
@@ -431,8 +436,10 @@ void TQRPageList::OpenSavedFile(const QString& Path)
         FStoredPageCount = FHeader.PageCount;
         // The header says how the pages were stored; a compressed file reads back compressed.
         FCompressPages = FHeader.Compressed;
+        // The last page is read as a picture, through the full check of its records: a file whose last
+        // page is broken does not load. It also leaves the position at the end of the file.
         if (FStoredPageCount >= 1)
-            ReadPageBytes(FStoredPageCount);
+            ReadPage(FStoredPageCount);
     } catch (...) {
         // A file that fails to load leaves no half-open store behind.
         FPageStream.reset();
@@ -448,13 +455,9 @@ void TQRPageList::SaveAsFile(const QString& Path)
     QMutexLocker Lock(&FPageLock);
     if (!FPageStream)
         throw EQRError(QStringLiteral("Page store has no stream"));
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EPlatformError(Path, QStringLiteral("Cannot create file: %1").arg(File.errorString()));
-    FPageStream->CopyTo(File);
-    if (!File.flush())
-        throw EPlatformError(Path, QStringLiteral("Cannot write file: %1").arg(File.errorString()));
-    File.close();
+    TOutputFile File(Path);
+    FPageStream->CopyTo(File.Device());
+    File.Commit();
 }
 
 } // namespace folio

@@ -22,15 +22,16 @@ struct TQRFileHeader
 {
     static constexpr int Size = 128;
     static constexpr quint16 FormatNumber = 3;
-    static constexpr quint16 SecondValue = 40;
+    // Version of the engine that writes the file, in tenths (40 = 4.0).
+    static constexpr quint16 CurrentWriterVersion = 40;
 
-    int Length = Size;       // how long the header is in the stream: 128, 124 or 96
-    QByteArray Record;       // the 128 bytes in the current layout
-    quint16 Format = 0;      // offset 0
-    quint16 Value2 = 0;      // offset 2
-    qint32 PageCount = 0;    // offset 8
-    double Created = 0;      // offset 16: days since 30 December 1899, local time
-    bool Compressed = false; // offset 25
+    int Length = Size;         // how long the header is in the stream: 128, 124 or 96
+    QByteArray Record;         // the 128 bytes in the current layout
+    quint16 Format = 0;        // offset 0
+    quint16 WriterVersion = 0; // offset 2
+    qint32 PageCount = 0;      // offset 8
+    double Created = 0;        // offset 16: days since 30 December 1899, local time
+    bool Compressed = false;   // offset 25
 
     // The current-layout record for a page count, compression flag and creation time.
     static TQRFileHeader Make(qint32 PageCount, bool Compressed, double Created);
@@ -91,9 +92,12 @@ public:
     // Where page N's record lies and the size of its picture; reads the record's fields, keeps the position.
     TQRPageRecord PageRecord(qint32 N);
 
-    // Makes a saved report file the store's stream (read-only) and reads its header and last page.
+    // Makes a saved report file the store's stream (read-only) and reads its header and its last page, which
+    // must pass the full picture check. Only regular files are opened.
     void OpenSavedFile(const QString& Path);
-    // Writes the whole stream into a new (or truncated) file.
+    // Writes the whole stream to a file, whole or not at all: a temporary file in the target's folder is
+    // renamed over the target at the end, so saving over the file that is loaded, a full disk or a crash
+    // midway never destroys the old file, and a failed save leaves no partial file behind.
     void SaveAsFile(const QString& Path);
 
     // The header as last written or read.

@@ -6,24 +6,95 @@
 namespace folio {
 
 namespace {
-// Rows for ordinals 1 to 68, portrait width then length in millimetres, exactly as the definitions
-// expect them (some rows are wider than long on purpose).
-constexpr TQRPaperDimensions PaperTable[LastTablePaper] = {
-    {215.9L, 279.4L},  {215.9L, 279.4L}, {279.4L, 431.8L}, {431.8L, 279.4L}, {215.9L, 355.6L},
-    {139.7L, 215.9L},  {190.5L, 254L},   {297L, 420L},     {210L, 297L},     {210L, 297L},
-    {148L, 210L},      {250L, 354L},     {182L, 257L},     {215.9L, 330.2L}, {215L, 275L},
-    {254L, 355.6L},    {279.4L, 431.8L}, {215.9L, 279.4L}, {98.43L, 225.4L}, {104.8L, 241.3L},
-    {114.3L, 263.5L},  {120.7L, 279.4L}, {127L, 292.1L},   {431.8L, 558.8L}, {558.8L, 863.6L},
-    {863.6L, 1117.6L}, {110L, 220L},     {162L, 229L},     {324L, 458L},     {229L, 324L},
-    {114L, 162L},      {114L, 229L},     {250L, 353L},     {176L, 250L},     {176L, 125L},
-    {110L, 230L},      {98.43L, 190.5L}, {92.01L, 165.1L}, {377.8L, 279.4L}, {215.9L, 304.8L},
-    {215.9L, 330.2L},  {250L, 353L},     {100L, 148L},     {228.6L, 279.4L}, {254L, 279.4L},
-    {381L, 279.4L},    {220L, 220L},     {100L, 100L},     {100L, 100L},     {241.3L, 304.8L},
-    {241.3L, 381L},    {296.9L, 457.2L}, {236L, 322L},     {279.4L, 215.9L}, {297L, 210L},
-    {304.8L, 241.3L},  {227L, 356L},     {305L, 487L},     {215.9L, 322.3L}, {210L, 330L},
-    {210L, 148L},      {257L, 182L},     {322L, 445L},     {174L, 235L},     {201L, 276L},
-    {420L, 594L},      {420L, 297L},     {445L, 322L},
+// One row of the paper table: the paper it describes and its portrait width then length in millimetres.
+struct TPaperRow
+{
+    TQRPaperSize Size;
+    TQRPaperDimensions Dimensions;
 };
+
+// Rows for ordinals 1 to 68, exactly as the definitions expect them (some rows are wider than long on
+// purpose).
+constexpr TPaperRow PaperTable[LastTablePaper] = {
+    {TQRPaperSize::Letter, {215.9L, 279.4L}},
+    {TQRPaperSize::LetterSmall, {215.9L, 279.4L}},
+    {TQRPaperSize::Tabloid, {279.4L, 431.8L}},
+    {TQRPaperSize::Ledger, {431.8L, 279.4L}},
+    {TQRPaperSize::Legal, {215.9L, 355.6L}},
+    {TQRPaperSize::Statement, {139.7L, 215.9L}},
+    {TQRPaperSize::Executive, {190.5L, 254L}},
+    {TQRPaperSize::A3, {297L, 420L}},
+    {TQRPaperSize::A4, {210L, 297L}},
+    {TQRPaperSize::A4Small, {210L, 297L}},
+    {TQRPaperSize::A5, {148L, 210L}},
+    {TQRPaperSize::B4, {250L, 354L}},
+    {TQRPaperSize::B5, {182L, 257L}},
+    {TQRPaperSize::Folio, {215.9L, 330.2L}},
+    {TQRPaperSize::Quarto, {215L, 275L}},
+    {TQRPaperSize::qr10X14, {254L, 355.6L}},
+    {TQRPaperSize::qr11X17, {279.4L, 431.8L}},
+    {TQRPaperSize::Note, {215.9L, 279.4L}},
+    {TQRPaperSize::Env9, {98.43L, 225.4L}},
+    {TQRPaperSize::Env10, {104.8L, 241.3L}},
+    {TQRPaperSize::Env11, {114.3L, 263.5L}},
+    {TQRPaperSize::Env12, {120.7L, 279.4L}},
+    {TQRPaperSize::Env14, {127L, 292.1L}},
+    {TQRPaperSize::CSheet, {431.8L, 558.8L}},
+    {TQRPaperSize::DSheet, {558.8L, 863.6L}},
+    {TQRPaperSize::ESheet, {863.6L, 1117.6L}},
+    {TQRPaperSize::EnvDL, {110L, 220L}},
+    {TQRPaperSize::EnvC5, {162L, 229L}},
+    {TQRPaperSize::EnvC3, {324L, 458L}},
+    {TQRPaperSize::EnvC4, {229L, 324L}},
+    {TQRPaperSize::EnvC6, {114L, 162L}},
+    {TQRPaperSize::EnvC65, {114L, 229L}},
+    {TQRPaperSize::EnvB4, {250L, 353L}},
+    {TQRPaperSize::EnvB5, {176L, 250L}},
+    {TQRPaperSize::EnvB6, {176L, 125L}},
+    {TQRPaperSize::EnvItaly, {110L, 230L}},
+    {TQRPaperSize::EnvMonarch, {98.43L, 190.5L}},
+    {TQRPaperSize::EnvPersonal, {92.01L, 165.1L}},
+    {TQRPaperSize::FanfoldUSStd, {377.8L, 279.4L}},
+    {TQRPaperSize::FanfoldGerStd, {215.9L, 304.8L}},
+    {TQRPaperSize::FanfoldGerLegal, {215.9L, 330.2L}},
+    {TQRPaperSize::B4ISO, {250L, 353L}},
+    {TQRPaperSize::PostcardJap, {100L, 148L}},
+    {TQRPaperSize::qr9X11, {228.6L, 279.4L}},
+    {TQRPaperSize::qr10X11, {254L, 279.4L}},
+    {TQRPaperSize::qr15X11, {381L, 279.4L}},
+    {TQRPaperSize::EnvInvite, {220L, 220L}},
+    {TQRPaperSize::Reserved1, {100L, 100L}},
+    {TQRPaperSize::Reserved2, {100L, 100L}},
+    {TQRPaperSize::LetterExtra, {241.3L, 304.8L}},
+    {TQRPaperSize::LegalExtra, {241.3L, 381L}},
+    {TQRPaperSize::TabloidExtra, {296.9L, 457.2L}},
+    {TQRPaperSize::A4Extra, {236L, 322L}},
+    {TQRPaperSize::LetterTrans, {279.4L, 215.9L}},
+    {TQRPaperSize::A4Trans, {297L, 210L}},
+    {TQRPaperSize::LetterExtraTrans, {304.8L, 241.3L}},
+    {TQRPaperSize::SuperASuperAA4, {227L, 356L}},
+    {TQRPaperSize::SuperBSuperBA3, {305L, 487L}},
+    {TQRPaperSize::LetterPlus, {215.9L, 322.3L}},
+    {TQRPaperSize::A4Plus, {210L, 330L}},
+    {TQRPaperSize::A5Trans, {210L, 148L}},
+    {TQRPaperSize::B5Trans, {257L, 182L}},
+    {TQRPaperSize::A3Extra, {322L, 445L}},
+    {TQRPaperSize::A5Extra, {174L, 235L}},
+    {TQRPaperSize::B5Extra, {201L, 276L}},
+    {TQRPaperSize::A2, {420L, 594L}},
+    {TQRPaperSize::A3Trans, {420L, 297L}},
+    {TQRPaperSize::A3ExtraTrans, {445L, 322L}},
+};
+
+// Each row sits at its paper's ordinal, so the table can be indexed by it.
+constexpr bool RowsInOrdinalOrder()
+{
+    for (int I = 0; I < LastTablePaper; ++I)
+        if (static_cast<int>(PaperTable[I].Size) != I + FirstTablePaper)
+            return false;
+    return true;
+}
+static_assert(RowsInOrdinalOrder());
 
 // The loader only considers the common papers up to ESheet.
 constexpr int LastGuessedPaper = 26;
@@ -39,7 +110,7 @@ TQRPaperDimensions PaperDimensions(TQRPaperSize Size)
 {
     if (!HasPaperDimensions(Size))
         return {0, 0};
-    return PaperTable[static_cast<int>(Size) - 1];
+    return PaperTable[static_cast<int>(Size) - 1].Dimensions;
 }
 
 QList<TQRPaperMatch> PaperMatches(int WidthPixels, int HeightPixels, int PixelsPerInch)
@@ -52,7 +123,7 @@ QList<TQRPaperMatch> PaperMatches(int WidthPixels, int HeightPixels, int PixelsP
     const long double W = std::trunc(static_cast<long double>(WidthPixels) / Scale / 40.0L);
     const long double H = std::trunc(static_cast<long double>(HeightPixels) / Scale / 40.0L);
     for (int Ord = FirstTablePaper; Ord <= LastGuessedPaper; ++Ord) {
-        const TQRPaperDimensions& P = PaperTable[Ord - 1];
+        const TQRPaperDimensions& P = PaperTable[Ord - 1].Dimensions;
         const long double PW = std::trunc(P.Width / 4.0L);
         const long double PL = std::trunc(P.Length / 4.0L);
         const auto Size = static_cast<TQRPaperSize>(Ord);

@@ -28,6 +28,7 @@ TQRStream::TQRStream(qint32 MemoryLimit, QObject* Parent)
 TQRStream::TQRStream(std::unique_ptr<QFile> File, QObject* Parent)
     : QIODevice(Parent), FFilePart(std::move(File)), FHeldInMemory(false), FMemoryLimit(0)
 {
+    FSize = FFilePart->size();
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
@@ -74,8 +75,8 @@ QString TQRStream::FileName() const
 
 qint64 TQRStream::size() const
 {
-    QMutexLocker Lock(&FStreamLock);
-    return ActivePart().size();
+    // Kept by the stream itself: asking a file for its size would flush its write buffer on every append.
+    return FSize;
 }
 
 bool TQRStream::seek(qint64 Pos)
@@ -91,9 +92,9 @@ qint64 TQRStream::readData(char* Data, qint64 MaxSize)
     QMutexLocker Lock(&FStreamLock);
     QIODevice& Part = ActivePart();
     // Seeking a memory part past its end would pad it with zeros; a read there simply finds nothing.
-    if (pos() >= Part.size())
+    if (pos() >= FSize)
         return 0;
-    if (!Part.seek(pos()))
+    if (Part.pos() != pos() && !Part.seek(pos()))
         return -1;
     const qint64 N = Part.read(Data, MaxSize);
     return N < 0 ? -1 : N;
@@ -104,8 +105,10 @@ qint64 TQRStream::writeData(const char* Data, qint64 Size)
     QMutexLocker Lock(&FStreamLock);
     FPendingError = nullptr;
     QIODevice& Part = ActivePart();
-    const qint64 OldSize = Part.size();
-    if (!Part.seek(pos()))
+    const qint64 OldSize = FSize.load();
+    // Seeking a file flushes its write buffer: only seek when the part is elsewhere, so appends stay
+    // buffered.
+    if (Part.pos() != pos() && !Part.seek(pos()))
         return -1;
     const qint64 N = Part.write(Data, Size);
     if (N < 0)
@@ -120,6 +123,7 @@ qint64 TQRStream::writeData(const char* Data, qint64 Size)
             return -1;
         }
     }
+    FSize = std::max(FSize.load(), pos() + N);
     return N;
 }
 
@@ -221,6 +225,16 @@ int TQRStream::HeaderLength()
     // record fields, 40 of EMF header); one byte further on the version field puts a zero after "EMF".
     auto Probe = [this](qint64 Offset) {
         char B[4];
+        const qint64 Size = size();
+        // Say what was missing where: an empty or header-only file is the usual case.
+        if (Size < Offset + 4)
+            throw EPlatformError(FileName(),
+                                 StreamReadError +
+                                     QStringLiteral(": recognising the header needs the 4 bytes at "
+                                                    "offset %1, but the file %2")
+                                         .arg(Offset)
+                                         .arg(Size == 0 ? QStringLiteral("is empty")
+                                                        : QStringLiteral("ends at offset %1").arg(Size)));
         seek(Offset);
         ReadBuffer(B, 4);
         return B[0] == 'E' && B[1] == 'M' && B[2] == 'F' && B[3] == 0;
@@ -255,6 +269,7 @@ void TQRStream::Truncate(qint64 Size)
     } else if (!FFilePart->resize(Size)) {
         throw EPlatformError(FileName(), StreamWriteError);
     }
+    FSize = Size;
     if (pos() > Size)
         seek(Size);
 }

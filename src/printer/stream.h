@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QRecursiveMutex>
 #include <QString>
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -76,6 +77,7 @@ private:
     bool FHeldInMemory = true;
     qint32 FMemoryLimit = DefaultMemoryLimit;
     std::exception_ptr FPendingError; // why the last write failed inside writeData
+    std::atomic<qint64> FSize = 0;    // bytes in the stream
 };
 
 } // namespace folio

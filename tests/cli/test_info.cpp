@@ -32,7 +32,8 @@ void TestInfo::Runs_data()
     QTest::newRow("check of a sound file")
         << QStringList{QStringLiteral("info"), QStringLiteral("--check"),
                        Data + QStringLiteral("three-pages.QRP")}
-        << 0 << (QStringList(ThreePages) << QStringLiteral("Check: all 3 pages read back")) << QString();
+        << 0 << (QStringList(ThreePages) << QStringLiteral("Check: all 3 pages read back and played"))
+        << QString();
     QTest::newRow("compressed landscape page")
         << QStringList{QStringLiteral("info"), QStringLiteral("--check"),
                        Data + QStringLiteral("landscape-compressed.QRP")}
@@ -50,7 +51,9 @@ void TestInfo::Runs_data()
         << 1 << QStringList{QStringLiteral("Pages: 3")}
         << QStringLiteral("damaged-page-2.QRP is not a valid report file: page 2: Metafile is not valid");
     QTest::newRow("missing file") << QStringList{QStringLiteral("info"), Data + QStringLiteral("nothing.QRP")}
-                                  << 1 << QStringList{} << QStringLiteral("nothing.QRP: Cannot open file");
+                                  << 1 << QStringList{} << QStringLiteral("nothing.QRP: file not found");
+    QTest::newRow("a folder") << QStringList{QStringLiteral("info"), Data} << 1 << QStringList{}
+                              << QStringLiteral("is not a regular file");
     QTest::newRow("no file named") << QStringList{QStringLiteral("info")} << 2 << QStringList{}
                                    << QStringLiteral("usage: folio info [--check] FILE.QRP");
 }

@@ -1,7 +1,7 @@
 // Saved report files: save and load, older headers, damaged files, the paper guess, the save filter.
 #include "platform/core/errors.h"
-#include "printer/compress.h"
 #include "platform/graphics/metafile.h"
+#include "printer/compress.h"
 #include "printer/exportfilterlibrary.h"
 #include "printer/pagelist.h"
 #include "printer/papersizes.h"
@@ -9,6 +9,8 @@
 #include "support_pages.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,7 +57,9 @@ private Q_SLOTS:
     void CompressedRoundTripOfManyPages();
     void OlderHeaders_data();
     void OlderHeaders();
-    void ZeroPageFileFailsWithStreamReadError();
+    void UnloadableFiles_data();
+    void UnloadableFiles();
+    void SavingIsWholeOrNothing();
     void DamagedFiles_data();
     void DamagedFiles();
     void PaperGuess_data();
@@ -172,20 +176,67 @@ void TestSavedFile::OlderHeaders()
         QCOMPARE(*L.ReadPageBytes(N), Pages[N - 1]);
 }
 
-void TestSavedFile::ZeroPageFileFailsWithStreamReadError()
+void TestSavedFile::UnloadableFiles_data()
 {
-    const QString Path = FTmp.filePath(QStringLiteral("empty.QRP"));
-    WriteAll(Path, BuildReportFile(128, 0, {}));
+    QTest::addColumn<QByteArray>("File"); // empty: the path is a folder
+    QTest::addColumn<QString>("Reason");
+    QTest::newRow("empty file") << QByteArray("")
+                                << QStringLiteral("Stream read error: recognising the header needs the 4 "
+                                                  "bytes at offset 173, but the file is empty");
+    QTest::newRow("header without pages")
+        << BuildReportFile(128, 0, {})
+        << QStringLiteral(
+               "Stream read error: recognising the header needs the 4 bytes at offset 173, but the "
+               "file ends at offset 128");
+    QTest::newRow("a folder") << QByteArray() << QStringLiteral("is not a regular file");
+    // The last page's header is sound but a record behind it is not: loading checks the whole picture.
+    QByteArray Broken = MakePagePicture(2);
+    PutInt32(Broken, 108 + 4, 7);
+    QTest::newRow("last page is a broken picture")
+        << BuildReportFile(128, 2, {MakePagePicture(1), Broken}) << QStringLiteral("Metafile is not valid");
+}
+
+void TestSavedFile::UnloadableFiles()
+{
+    QFETCH(QByteArray, File);
+    QFETCH(QString, Reason);
+    const QString Path = FTmp.filePath(QStringLiteral("unloadable-%1.QRP").arg(QTest::currentDataTag()));
+    if (File.isNull())
+        QVERIFY(QDir().mkpath(Path));
+    else
+        WriteAll(Path, File);
     TQRPageList L;
     try {
         L.OpenSavedFile(Path);
-        QFAIL("a header without pages should not load");
+        QFAIL("the file should not load");
     } catch (const EPlatformError& E) {
-        QCOMPARE(E.Reason(), QStringLiteral("Stream read error"));
-        QCOMPARE(E.FileName(), Path);
+        QVERIFY2(E.Reason().contains(Reason), qPrintable(E.Message()));
+        QVERIFY2(E.Message().startsWith(Path), qPrintable(E.Message()));
     }
     QVERIFY(!L.PageStream());
     QCOMPARE(L.StoredPageCount(), 0);
+}
+
+void TestSavedFile::SavingIsWholeOrNothing()
+{
+    TQRPageList L;
+    L.SetPageStream(std::make_unique<TQRStream>());
+    for (int N = 1; N <= 2; ++N)
+        L.AppendPage(MakePagePicture(N));
+    L.WriteHeader();
+    // Saving over the very file that is loaded keeps it whole.
+    const QString Path = FTmp.filePath(QStringLiteral("self.QRP"));
+    L.SaveAsFile(Path);
+    TQRPageList Loaded;
+    Loaded.OpenSavedFile(Path);
+    Loaded.SaveAsFile(Path);
+    QCOMPARE(QFileInfo(Path).size(), L.PageStream()->size());
+    QCOMPARE(*Loaded.ReadPageBytes(2), MakePagePicture(2));
+    // A save that cannot be made leaves nothing behind.
+    const QString Missing = FTmp.filePath(QStringLiteral("no-such-folder/x.QRP"));
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, L.SaveAsFile(Missing));
+    QVERIFY(!QFileInfo::exists(Missing));
+    QCOMPARE(QDir(FTmp.path()).entryList(QDir::Files).filter(QStringLiteral("self")).size(), 1);
 }
 
 void TestSavedFile::DamagedFiles_data()
