@@ -98,8 +98,9 @@ void TQRPrintable::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     // The native size follows, written in pixels at the current zoom.
     const TQRUnit Kept = FSize->CurrentUnit();
     FSize->SelectUnit(TQRUnit::Pixels);
+    // A bound that still rounds to the requested pixels keeps its exact native value.
     auto Sync = [&](int Index, int Pixels) {
-        if (FSize->MeasureAt(Index) != Pixels)
+        if (TQRUnitBase::RoundToPixels(FSize->MeasureAt(Index)) != Pixels)
             FSize->SetMeasureAt(Index, Pixels);
     };
     Sync(TQRPrintableSize::IndexHeight, AHeight);
@@ -114,21 +115,21 @@ void TQRPrintable::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 void TQRPrintable::Loaded()
 {
     TComponent::Loaded();
-    const QRect Before = FBounds;
     FSize->FinishLoading();
-    // Bounds the stored "Values" left at 0 take what the definition wrote.
+    // Bounds the stored "Values" left at 0, or all of them when the definition has no "Values", take
+    // what the definition wrote.
+    const bool NoValues = !FSize->ValuesRead();
     int L = FBounds.left(), T = FBounds.top(), W = FBounds.width(), H = FBounds.height();
-    if (L == 0 && FPendingLeft)
+    if ((L == 0 || NoValues) && FPendingLeft)
         L = FPendingLeft;
-    if (T == 0 && FPendingTop)
+    if ((T == 0 || NoValues) && FPendingTop)
         T = FPendingTop;
-    if (W == 0 && FPendingWidth)
+    if ((W == 0 || NoValues) && FPendingWidth)
         W = FPendingWidth;
-    if (H == 0 && FPendingHeight)
+    if ((H == 0 || NoValues) && FPendingHeight)
         H = FPendingHeight;
     if (QRect(L, T, W, H) != FBounds)
         SetBounds(L, T, W, H);
-    Q_UNUSED(Before);
     AttachToParent();
 }
 

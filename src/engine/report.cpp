@@ -74,6 +74,9 @@ TQRCustomReport::TQRCustomReport(TComponent* AOwner)
       FBands(new TQRReportBands(this))
 {
     SetPagesFromFile(false);
+    // The window holding a report keeps its design size.
+    if (AOwner && AOwner->metaObject()->indexOfProperty("Scaled") >= 0)
+        AOwner->setProperty("Scaled", false);
     FColor = clWhite;
     // The report's font: Arial 10 points, except on Japanese systems where the platform default stays.
     if (QLocale::system().language() != QLocale::Japanese) {
@@ -123,7 +126,6 @@ TQRCustomReport::~TQRCustomReport()
     FController = nullptr;
     qDeleteAll(FShowingPrinters);
     delete FReportPrinter;
-    delete FDesignPageImage;
 }
 
 void TQRCustomReport::Loaded()
@@ -337,8 +339,7 @@ void TQRCustomReport::RefreshDesignSurface()
     if (FRepaintPending)
         return;
     FRepaintPending = true;
-    delete FDesignPageImage;
-    FDesignPageImage = nullptr;
+    FDesignPageImage.reset();
 }
 
 void TQRCustomReport::PaintMarginBox(TCanvas& Canvas)
@@ -414,6 +415,8 @@ QImage TQRCustomReport::PaintDesignImage()
         TPainterCanvas Canvas(Painter);
         FRepaintPending = false;
         TQRBasePanel::PaintDesign(Canvas);
+        if (FDesignPageImage)
+            Canvas.StretchDraw(QRect(0, 0, Width(), Height()), *FDesignPageImage);
         if (FPage->Ruler()) {
             SetGridFontSize(static_cast<int>(std::fabs(HostFontSize())));
             DrawGrid(Canvas, Units());
@@ -659,8 +662,7 @@ void TQRCustomReport::BuildPages()
 {
     if (!FIdle)
         return;
-    delete FDesignPageImage;
-    FDesignPageImage = nullptr;
+    FDesignPageImage.reset();
     // Margins that leave no room are dropped (the change stays after the build).
     if (FPage->Width() - FPage->LeftMargin() - FPage->RightMargin() < 0) {
         FPage->SetLeftMargin(0);
@@ -926,6 +928,11 @@ bool TQRCustomReport::event(QEvent* E)
         PreviewClosed(reinterpret_cast<TQRPrinter*>(static_cast<TQRMessage*>(E)->LParam()));
         return true;
     case QRMessagePageAvailable:
+        // As a printer's status window the surface shows page 1 once it exists.
+        if ((static_cast<TQRMessage*>(E)->WParam() & 0xFFFF) == 1 && FReportPrinter) {
+            FDesignPageImage = FReportPrinter->StoredPage(1);
+            FRepaintPending = true;
+        }
         return true;
     default:
         return TQRBasePanel::event(E);

@@ -341,7 +341,7 @@ private:
     TQREvElement* FPageNumberEntry = nullptr;
     TQREvElement* FColumnNumberEntry = nullptr;
     bool FRepaintPending = false;
-    QImage* FDesignPageImage = nullptr;
+    std::unique_ptr<TMetafile> FDesignPageImage; // a prepared page shown over the design surface
 
     QString FBeforePrintName, FOnStartPageName, FOnEndPageName, FAfterPreviewName, FAfterPrintName,
         FOnPreviewName, FOnNeedDataName, FOnGetPrinterSettingsName, FOnApplyPrinterSettingsName;
