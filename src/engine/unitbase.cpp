@@ -117,7 +117,11 @@ void TQRUnitBase::DefineProperties(TFiler& Filer)
 {
     // Always written: the list carries the real lengths, whatever their values.
     Filer.DefineProperty(
-        QStringLiteral("Values"), [this](const TDefValue& V) { LoadValuesList(V); },
+        QStringLiteral("Values"),
+        [this](const TDefValue& V) {
+            LoadValuesList(V);
+            FValuesRead = true;
+        },
         [this]() { return SaveValuesList(); }, true);
 }
 

@@ -61,6 +61,8 @@ public:
 
     void DefineProperties(TFiler& Filer) override;
 
+    // Whether a stored "Values" list has been read into this object.
+    bool ValuesRead() const { return FValuesRead; }
     int ScreenResolution() const { return FScreenResolution; }
     TQRUnit StashedUnit() const { return FStashedUnit; }
     TQRReportHost* HostReport() const { return FHostReport; }
@@ -85,6 +87,7 @@ protected:
     TQRReportHost* FHostReport = nullptr; // not owned
     bool FUpdatingHost = false;
     int FZoomPercent = 100;
+    bool FValuesRead = false;
 };
 
 } // namespace folio

@@ -1,5 +1,7 @@
 #include "reports/registration.h"
 
+#include "controls/controlclasses.h"
+#include "engine/engineclasses.h"
 #include "platform/core/classregistry.h"
 #include "platform/data/dataclasses.h"
 #include "platform/graphics/color.h"
@@ -28,6 +30,8 @@ void RegisterFolioClasses()
     RegisterCharsetIdents();
     RegisterDataClasses();
     RegisterSqlClasses();
+    RegisterEngineClasses();
+    RegisterControlClasses();
     RegisterReportClasses();
 }
 

@@ -1,0 +1,144 @@
+// folio render and folio definition paint, run as a program.
+#include "platform/data/dbfwriter.h"
+#include "support_cli.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+class TestRenderCommand : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString Write(const QString& Name, const QByteArray& Text)
+    {
+        QFile F(FDir.filePath(Name));
+        if (!F.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(F.fileName()));
+        F.write(Text);
+        return F.fileName();
+    }
+
+    // A report over the table T.DBF of the data directory: 60-native detail rows.
+    static QByteArray Definition(const QByteArray& Extra = {})
+    {
+        return "object Report1: TQRReport\n"
+               "  DataSet = Table1\n"
+               "  Page.Values = (100 2970 100 2100 100 100 0)\n"
+               "  Page.PaperSize = A4\n" +
+               Extra +
+               "  object Table1: TTable\n"
+               "    TableName = 'T.DBF'\n"
+               "  end\n"
+               "  object DetailBand1: TQRBand\n"
+               "    Size.Values = (60 1900)\n"
+               "    BandType = rbDetail\n"
+               "    object Box: TQRShape\n"
+               "      Size.Values = (40 0 10 500)\n"
+               "    end\n"
+               "  end\n"
+               "end\n";
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        folio::TDbfWriter W(FDir.filePath(QStringLiteral("T.DBF")), {{QStringLiteral("N"), 'N', 6, 0}});
+        for (int I = 1; I <= 100; ++I)
+            W.Append({I});
+        W.Close();
+    }
+
+    // 100 rows of 60 from 100 with 2770 to fill: 46 a page, so 3 pages.
+    void renderSavesTheReportFile()
+    {
+        const QString Def = Write(QStringLiteral("r.qrd"), Definition());
+        const QString Out = FDir.filePath(QStringLiteral("r.QRP"));
+        FOLIO_RUN(R, {QStringLiteral("render"), Def, QStringLiteral("--data"), FDir.path(),
+                      QStringLiteral("-o"), Out});
+        QCOMPARE(R.ExitCode, 0);
+        QCOMPARE(R.Out, QStringLiteral("3 pages\n"));
+        // The saved file loads back with its three pages.
+        FOLIO_RUN(Info, {QStringLiteral("info"), Out});
+        QCOMPARE(Info.ExitCode, 0);
+        QVERIFY2(Info.Out.contains(QLatin1String("3")), qPrintable(Info.Out));
+    }
+
+    void renderFailures_data()
+    {
+        QTest::addColumn<QByteArray>("Text");
+        QTest::addColumn<bool>("WithData");
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("no table there") << Definition() << false << QStringLiteral("T.DBF");
+        QTest::newRow("no report in the definition")
+            << QByteArray("object T: TTable\nend\n") << true << QStringLiteral("holds no report");
+        QTest::newRow("a broken definition")
+            << QByteArray("object R: TQRReport\n  Nonsense = 1\nend\n") << true << QStringLiteral("Nonsense");
+    }
+    void renderFailures()
+    {
+        QFETCH(QByteArray, Text);
+        QFETCH(bool, WithData);
+        QFETCH(QString, Message);
+        const QString Def = Write(QStringLiteral("bad.qrd"), Text);
+        const QString Out = FDir.filePath(QStringLiteral("bad.QRP"));
+        QStringList Args{QStringLiteral("render"), Def, QStringLiteral("-o"), Out};
+        if (WithData)
+            Args << QStringLiteral("--data") << FDir.path();
+        else
+            Args << QStringLiteral("--data") << FDir.filePath(QStringLiteral("nowhere"));
+        FOLIO_RUN(R, Args);
+        QVERIFY(R.ExitCode != 0);
+        QVERIFY2(R.Err.contains(Message), qPrintable(R.Err));
+        QVERIFY(!QFile::exists(Out));
+    }
+
+    void usage()
+    {
+        FOLIO_RUN(R, {QStringLiteral("render"), QStringLiteral("x.qrd")});
+        QCOMPARE(R.ExitCode, 2);
+        QVERIFY(R.Err.contains(QLatin1String("usage")));
+    }
+
+    void paintDrawsTheDesignSurface_data()
+    {
+        QTest::addColumn<QString>("Zoom");
+        QTest::addColumn<QSize>("Size");
+        QTest::newRow("100 %: A4 at 96 dpi") << QString() << QSize(794, 1123);
+        QTest::newRow("50 %") << QStringLiteral("50") << QSize(397, 561);
+    }
+    void paintDrawsTheDesignSurface()
+    {
+        QFETCH(QString, Zoom);
+        QFETCH(QSize, Size);
+        const QString Def = Write(QStringLiteral("p.qrd"), Definition());
+        const QString Out = FDir.filePath(QStringLiteral("p.png"));
+        QStringList Args{QStringLiteral("definition"), QStringLiteral("paint"), Def, QStringLiteral("-o"),
+                         Out};
+        if (!Zoom.isEmpty())
+            Args << QStringLiteral("--zoom") << Zoom;
+        FOLIO_RUN(R, Args);
+        QCOMPARE(R.ExitCode, 0);
+        const QImage Image(Out);
+        QCOMPARE(Image.size(), Size);
+        // The band sits at the top margin: its dotted outline darkens the row.
+        const int Top = Zoom.isEmpty() ? 38 : 19;
+        int Dark = 0;
+        for (int X = Top; X < Size.width() - Top; ++X)
+            Dark += qGray(Image.pixel(X, Top)) < 200;
+        QVERIFY(Dark > 20);
+    }
+
+    void paintRejectsABadZoom()
+    {
+        const QString Def = Write(QStringLiteral("z.qrd"), Definition());
+        FOLIO_RUN(R, {QStringLiteral("definition"), QStringLiteral("paint"), Def, QStringLiteral("-o"),
+                      FDir.filePath(QStringLiteral("z.png")), QStringLiteral("--zoom"), QStringLiteral("0")});
+        QCOMPARE(R.ExitCode, 2);
+        QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("z.png"))));
+    }
+};
+
+QTEST_MAIN(TestRenderCommand)
+#include "test_render.moc"
