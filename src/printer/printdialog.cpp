@@ -255,8 +255,6 @@ bool TQRPrintDialog::ShowDialog()
         Copy.setFromTo(From, To);
     if (Flags & PD_COLLATE)
         Copy.setCollateCopies(true);
-    if (Flags & PD_PRINTTOFILE)
-        Copy.setOutputFormat(QPrinter::PdfFormat);
 
     bool Accepted = false;
     DoShow();
@@ -272,7 +270,8 @@ bool TQRPrintDialog::ShowDialog()
 
     const int PrinterCopies = Printer->HasDeviceMode() ? Printer->DeviceMode().Copies : 1;
     TakeDeviceNames(Copy);
-    FPrintToFile = Copy.outputFormat() == QPrinter::PdfFormat;
+    // Printing to a file is choosing a file to print into.
+    FPrintToFile = !Copy.outputFileName().isEmpty();
     switch (Copy.printRange()) {
     case QPrinter::Selection:
         FPrintRange = prSelection;
