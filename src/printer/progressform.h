@@ -1,6 +1,8 @@
 #pragma once
 // TQRProgressForm: the small "Printing progress" window with a gauge, a percentage line and Cancel.
 
+#include "printer/printer.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -9,8 +11,6 @@ class QProgressBar;
 class QPushButton;
 
 namespace folio {
-
-class TQRPrinter;
 
 // Shows the progress its printer posts while pages print; Cancel asks the printer to stop at its next
 // page. Only multiples of 5 change the display.
