@@ -160,13 +160,11 @@ void TQRPreview::RefreshAvailablePage()
     if (FPageImage->HasPage() || !FAttachedPrinter ||
         FPageImage->PageNumber() > FAttachedPrinter->AnnouncedPages())
         return;
-#if __has_include("engine/report.h")
     if (auto* Report = FAttachedPrinter->CreatorReport()
                            ? dynamic_cast<TQRCustomReport*>(FAttachedPrinter->CreatorReport())
                            : nullptr;
         Report && Report->PrevInitialZoom() == TQRZoomState::qrZoomToWidth)
         ApplyZoomToWidth();
-#endif
     FPageImage->ShowPage(FPageImage->PageNumber());
 }
 

@@ -1,13 +1,7 @@
 #pragma once
 // TQRPreview: the scrolling preview control that shows one stored page at a zoom and follows a running build.
 
-#if __has_include("engine/report.h")
 #include "engine/report.h"
-#else
-namespace folio {
-enum class TQRZoomState { qrZoomToFit, qrZoomToWidth, qrZoomOther };
-}
-#endif
 #include "preview/previewimage.h"
 #include "printer/previewinterface.h"
 

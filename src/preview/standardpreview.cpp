@@ -3,9 +3,7 @@
 #include "platform/printing/printer.h"
 #include "preview/drawpageimage.h"
 #include "preview/previewicons.h"
-#if __has_include("engine/report.h")
 #include "preview/printsetup.h"
-#endif
 #include "preview/searchdlg.h"
 #include "preview/thumbgrid.h"
 #include "printer/exportfilterlibrary.h"
@@ -285,7 +283,6 @@ void TQRStandardPreview::Opening()
     TQRPrinter* Printer = FAttachedPrinter;
     int ZoomValue = 100;
     Qt::WindowStates State = Qt::WindowMaximized;
-#if __has_include("engine/report.h")
     if (TQRCustomReport* R = Report()) {
         setWindowFlag(Qt::WindowStaysOnTopHint, R->PrevFormStyle() == TFormStyle::fsStayOnTop);
         resize(R->PreviewWidth(), R->PreviewHeight());
@@ -308,9 +305,7 @@ void TQRStandardPreview::Opening()
             Printer->SetJobTitle(R->ReportTitle());
         Landscape = R->Page() && R->Page()->Orientation() == TPrinterOrientation::poLandscape;
         ZoomValue = R->Zoom();
-    } else
-#endif
-    {
+    } else {
         ShowThumbs = true;
         ShowSearch = true;
         InitialZoom = TQRZoomState::qrZoomToFit;
@@ -369,14 +364,12 @@ void TQRStandardPreview::ApplyInitialZoom(int ZoomValue)
     }
 }
 
-#if __has_include("engine/report.h")
 TQRCustomReport* TQRStandardPreview::Report() const
 {
     if (!FAttachedPrinter || !FAttachedPrinter->CreatorReport())
         return nullptr;
     return dynamic_cast<TQRCustomReport*>(FAttachedPrinter->CreatorReport());
 }
-#endif
 
 // ---- status and paging
 
@@ -515,7 +508,6 @@ void TQRStandardPreview::SearchResultBoxClick()
 
 void TQRStandardPreview::PrintSetupClick()
 {
-#if __has_include("engine/report.h")
     TQRCustomReport* R = Report();
     if (!R || !FAttachedPrinter)
         return;
@@ -524,7 +516,6 @@ void TQRStandardPreview::PrintSetupClick()
         RunPrintSetup(*R);
         ApplyPrintSetup(*R, *FAttachedPrinter, !PagesFromFile());
     });
-#endif
 }
 
 void TQRStandardPreview::PrintClick()
@@ -532,11 +523,9 @@ void TQRStandardPreview::PrintClick()
     if (!FAttachedPrinter)
         return;
     Guarded(this, [&] {
-#if __has_include("engine/report.h")
         if (auto* R = dynamic_cast<TQRReport*>(Report()); R && !PagesFromFile())
             R->RunPrint();
         else
-#endif
             FAttachedPrinter->PrintStoredPages();
     });
 }

@@ -109,10 +109,8 @@ public:
     void ThumbGridDrawCell(QPainter& Canvas, int ACol, int ARow, const QRect& Rect);
     void ThumbGridSelectCell(int ACol, int ARow);
 
-#if __has_include("engine/report.h")
     // The report of the attached printer, when a report made it.
     TQRCustomReport* Report() const;
-#endif
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
