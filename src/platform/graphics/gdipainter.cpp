@@ -91,7 +91,7 @@ QBrush TGdiPainter::QtBrush(const TGdiBrush& B) const
 
 void TGdiPainter::Apply()
 {
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
+    FPainter.setRenderHint(QPainter::Antialiasing, FSmooth);
     FPainter.setPen(QtPen());
     FPainter.setBrush(QtBrush(Brush));
     FPainter.setBackgroundMode(BkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -163,7 +163,7 @@ void TGdiPainter::FillRect(const QRectF& R, const TGdiBrush& B)
 {
     if (B.IsNull())
         return;
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
+    FPainter.setRenderHint(QPainter::Antialiasing, FSmooth);
     FPainter.setBackgroundMode(BkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     FPainter.setBackground(QColor(BkColor));
     FPainter.fillRect(R.normalized(), QtBrush(B));
@@ -259,7 +259,7 @@ double TGdiPainter::Text(const QPointF& Ref, const QString& Text, quint32 Option
         break;
     }
     FPainter.save();
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
+    FPainter.setRenderHint(QPainter::Antialiasing, FSmooth);
     if (Rect && (Options & ETO_OPAQUE))
         FPainter.fillRect(Rect->normalized(), QColor(BkColor));
     if (Rect && (Options & ETO_CLIPPED))

@@ -37,7 +37,12 @@ struct TGdiBrush
 class TGdiPainter
 {
 public:
-    explicit TGdiPainter(QPainter& Painter) : FPainter(Painter) {}
+    // Shapes are drawn smoothly only when the painter came with anti-aliasing switched on (a preview that
+    // shows a page scaled); otherwise on whole pixels as GDI draws them.
+    explicit TGdiPainter(QPainter& Painter)
+        : FPainter(Painter), FSmooth(Painter.testRenderHint(QPainter::Antialiasing))
+    {
+    }
 
     QPainter& Painter() { return FPainter; }
 
@@ -80,6 +85,7 @@ private:
     QRectF Box(const QRectF& R) const; // the GDI box (excluding right/bottom) as a Qt rectangle
     void Apply();
     QPainter& FPainter;
+    bool FSmooth = false;
 };
 
 } // namespace folio

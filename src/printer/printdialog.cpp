@@ -1,0 +1,313 @@
+#include "printer/printdialog.h"
+
+#include "platform/printing/printer.h"
+
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <algorithm>
+
+namespace folio {
+
+// ---- TQRCommonDialog
+
+TQRCommonDialog::TQRCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
+QPoint TQRCommonDialog::CentredPosition(const QSize& Screen, const QSize& Window)
+{
+    // Integer divisions truncate toward zero, also for a window larger than the screen.
+    return QPoint((Screen.width() - Window.width()) / 2, (Screen.height() - Window.height()) / 3);
+}
+
+void TQRCommonDialog::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TQRCommonDialog::DoClose()
+{
+    if (OnClose)
+        OnClose(this);
+}
+
+// ---- device-mode exchange with Qt's printer
+
+namespace {
+// Device bin codes 1 to 11 follow Qt's paper sources in order; 14 is the cassette, 15 the form source.
+QPrinter::PaperSource SourceOfBin(int Bin)
+{
+    if (Bin >= DMBIN_UPPER && Bin <= DMBIN_LARGECAPACITY)
+        return static_cast<QPrinter::PaperSource>(Bin - 1);
+    if (Bin == DMBIN_CASSETTE)
+        return QPrinter::Cassette;
+    if (Bin == DMBIN_FORMSOURCE)
+        return QPrinter::FormSource;
+    return QPrinter::Auto;
+}
+
+int BinOfSource(QPrinter::PaperSource Source)
+{
+    if (Source >= QPrinter::OnlyOne && Source <= QPrinter::LargeCapacity)
+        return int(Source) + 1;
+    if (Source == QPrinter::Cassette)
+        return DMBIN_CASSETTE;
+    if (Source == QPrinter::FormSource)
+        return DMBIN_FORMSOURCE;
+    if (Source == QPrinter::CustomSource)
+        return DMBIN_USER;
+    return DMBIN_AUTO;
+}
+
+QPrinter::DuplexMode DuplexOfCode(int Code)
+{
+    switch (Code) {
+    case DMDUP_VERTICAL:
+        return QPrinter::DuplexLongSide;
+    case DMDUP_HORIZONTAL:
+        return QPrinter::DuplexShortSide;
+    default:
+        return QPrinter::DuplexNone;
+    }
+}
+
+int CodeOfDuplex(QPrinter::DuplexMode Mode)
+{
+    switch (Mode) {
+    case QPrinter::DuplexLongSide:
+    case QPrinter::DuplexAuto:
+        return DMDUP_VERTICAL;
+    case QPrinter::DuplexShortSide:
+        return DMDUP_HORIZONTAL;
+    default:
+        return DMDUP_SIMPLEX;
+    }
+}
+
+// The device mode a Qt printer's settings amount to.
+TDeviceMode ModeOf(const QPrinter& P)
+{
+    TDeviceMode M;
+    M.Fields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_DEFAULTSOURCE |
+               DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_COLLATE;
+    const QPageLayout Layout = P.pageLayout();
+    const QPageSize Size = Layout.pageSize();
+    const QSizeF Mm = Size.size(QPageSize::Millimeter);
+    M.Orientation = Layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    M.PaperSize = static_cast<qint16>(Size.windowsId() > 0 ? Size.windowsId() : DMPAPER_USER);
+    M.PaperWidth = static_cast<qint16>(std::clamp<long>(std::lround(Mm.width() * 10), 0, 32767));
+    M.PaperLength = static_cast<qint16>(std::clamp<long>(std::lround(Mm.height() * 10), 0, 32767));
+    M.Copies = static_cast<qint16>(std::clamp(P.copyCount(), 1, 32767));
+    M.DefaultSource = static_cast<qint16>(BinOfSource(P.paperSource()));
+    M.PrintQuality = static_cast<qint16>(std::clamp(P.resolution(), 0, 32767));
+    M.Color = P.colorMode() == QPrinter::Color ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+    M.Duplex = static_cast<qint16>(CodeOfDuplex(P.duplex()));
+    M.Collate = P.collateCopies() ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    return M;
+}
+} // namespace
+
+// ---- TQRBasePrintDialog
+
+TQRBasePrintDialog::TQRBasePrintDialog(TComponent* AOwner)
+    : TQRCommonDialog(AOwner), FDialogPrinter(&SharedPrinter())
+{
+}
+
+void TQRBasePrintDialog::MakeDeviceNames(QPrinter& Target) const
+{
+    if (!FDialogPrinter)
+        return;
+    const QString Name = FDialogPrinter->DeviceName();
+    if (!Name.isEmpty())
+        Target.setPrinterName(Name);
+    const TDeviceMode& M = FDialogPrinter->DeviceMode();
+    if ((M.Fields & DM_PAPERSIZE) && M.PaperSize > 0 && M.PaperSize != DMPAPER_USER &&
+        QPageSize::id(M.PaperSize) != QPageSize::Custom)
+        Target.setPageSize(QPageSize(QPageSize::id(M.PaperSize)));
+    else if (M.PaperWidth > 0 && M.PaperLength > 0)
+        Target.setPageSize(QPageSize(QSizeF(M.PaperWidth / 10.0, M.PaperLength / 10.0), QPageSize::Millimeter,
+                                     QString(), QPageSize::ExactMatch));
+    if (M.Fields & DM_ORIENTATION)
+        Target.setPageOrientation(M.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                      : QPageLayout::Portrait);
+    if (M.Fields & DM_COPIES)
+        Target.setCopyCount(std::max<int>(1, M.Copies));
+    if (M.Fields & DM_COLLATE)
+        Target.setCollateCopies(M.Collate == DMCOLLATE_TRUE);
+    if (M.Fields & DM_DUPLEX)
+        Target.setDuplex(DuplexOfCode(M.Duplex));
+    if (M.Fields & DM_DEFAULTSOURCE)
+        Target.setPaperSource(SourceOfBin(M.DefaultSource));
+    if (M.Fields & DM_COLOR)
+        Target.setColorMode(M.Color == DMCOLOR_COLOR ? QPrinter::Color : QPrinter::GrayScale);
+}
+
+void TQRBasePrintDialog::TakeDeviceNames(const QPrinter& Source)
+{
+    if (!FDialogPrinter)
+        return;
+    const int Index = FDialogPrinter->Printers().indexOf(Source.printerName());
+    if (Index >= 0 && Index != FDialogPrinter->PrinterIndex())
+        FDialogPrinter->SetPrinterIndex(Index);
+    FDialogPrinter->SetDeviceMode(ModeOf(Source));
+}
+
+// ---- TQRPrintDialog
+
+namespace {
+TQRPrintDialogClass& DialogClassSlot()
+{
+    static TQRPrintDialogClass Class;
+    return Class;
+}
+} // namespace
+
+void SetPrintDialogClass(TQRPrintDialogClass Class)
+{
+    DialogClassSlot() = std::move(Class);
+}
+
+std::unique_ptr<TQRPrintDialog> NewPrintDialog()
+{
+    if (DialogClassSlot())
+        return DialogClassSlot()();
+    return std::make_unique<TQRPrintDialog>();
+}
+
+TQRPrintDialog::TQRPrintDialog(TComponent* AOwner) : TQRBasePrintDialog(AOwner) {}
+
+void TQRPrintDialog::SetCopies(int V)
+{
+    FCopies = V;
+    if (TPrinter* P = DialogPrinter(); P && V > 0) {
+        TDeviceMode& M = P->DeviceMode();
+        M.Copies = static_cast<qint16>(std::min(V, 32767));
+        M.Fields |= DM_COPIES;
+    }
+}
+
+quint32 TQRPrintDialog::DialogFlags() const
+{
+    quint32 Flags = quint32(FPrintRange) | PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK;
+    if (FCollate != 0)
+        Flags |= PD_COLLATE;
+    if (!FOptions.testFlag(poPrintToFile))
+        Flags |= PD_HIDEPRINTTOFILE;
+    if (!FOptions.testFlag(poPageNums))
+        Flags |= PD_NOPAGENUMS;
+    if (!FOptions.testFlag(poSelection))
+        Flags |= PD_NOSELECTION;
+    if (FOptions.testFlag(poDisablePrintToFile))
+        Flags |= PD_DISABLEPRINTTOFILE;
+    if (FPrintToFile)
+        Flags |= PD_PRINTTOFILE;
+    if (FOptions.testFlag(poHelp))
+        Flags |= PD_SHOWHELP;
+    if (!FOptions.testFlag(poWarning))
+        Flags |= PD_NOWARNING;
+    return Flags;
+}
+
+bool TQRPrintDialog::ShowDialog()
+{
+    TPrinter* Printer = DialogPrinter();
+    if (!Printer)
+        return false;
+    const quint32 Flags = DialogFlags();
+
+    // The dialog works on a copy of the printer's settings; only an accepted dialog hands them back.
+    QPrinter Copy(QPrinter::HighResolution);
+    try {
+        MakeDeviceNames(Copy);
+    } catch (const std::exception&) {
+        // No printer selected: the dialog offers what the system has.
+    }
+    QPrintDialog Dialog(&Copy, nullptr);
+    QAbstractPrintDialog::PrintDialogOptions Qo =
+        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+    if (!(Flags & PD_NOSELECTION))
+        Qo |= QAbstractPrintDialog::PrintSelection;
+    if (!(Flags & PD_NOPAGENUMS))
+        Qo |= QAbstractPrintDialog::PrintPageRange;
+    if (!(Flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)))
+        Qo |= QAbstractPrintDialog::PrintToFile;
+    Dialog.setOptions(Qo);
+    // The record carries 16-bit page numbers.
+    const int Min = FMinPage & 0xFFFF, Max = FMaxPage & 0xFFFF;
+    Dialog.setMinMax(Min, std::max(Min, Max));
+    switch (Flags & (PD_SELECTION | PD_PAGENUMS)) {
+    case PD_SELECTION:
+        Copy.setPrintRange(QPrinter::Selection);
+        break;
+    case PD_PAGENUMS:
+        Copy.setPrintRange(QPrinter::PageRange);
+        break;
+    default:
+        Copy.setPrintRange(QPrinter::AllPages);
+        break;
+    }
+    const int From = FFromPage & 0xFFFF, To = FToPage & 0xFFFF;
+    if (From >= 1 && To >= From)
+        Copy.setFromTo(From, To);
+    if (Flags & PD_COLLATE)
+        Copy.setCollateCopies(true);
+
+    bool Accepted = false;
+    DoShow();
+    try {
+        Accepted = RunModal(Dialog);
+    } catch (...) {
+        DoClose();
+        throw;
+    }
+    DoClose();
+    if (!Accepted)
+        return false;
+
+    const int PrinterCopies = Printer->HasDeviceMode() ? Printer->DeviceMode().Copies : 1;
+    TakeDeviceNames(Copy);
+    // Printing to a file is choosing a file to print into.
+    FPrintToFile = !Copy.outputFileName().isEmpty();
+    switch (Copy.printRange()) {
+    case QPrinter::Selection:
+        FPrintRange = prSelection;
+        break;
+    case QPrinter::PageRange:
+        FPrintRange = prPageNums;
+        break;
+    default:
+        FPrintRange = prAllPages;
+        break;
+    }
+    FFromPage = Copy.fromPage();
+    FToPage = Copy.toPage();
+    FCopies = Copy.copyCount() == 1 ? PrinterCopies : Copy.copyCount();
+
+    const TDeviceMode M = ModeOf(Copy);
+    FFieldMask = M.Fields;
+    FOutputBin = M.DefaultSource;
+    FPaperSize = M.PaperSize;
+    FPaperwidth = M.PaperWidth;
+    FPaperlength = M.PaperLength;
+    FOrientation = M.Orientation;
+    FPrintQuality = M.PrintQuality;
+    FColorOption = M.Color;
+    FDuplexCode = M.Duplex;
+    FDuplex = M.Duplex != DMDUP_SIMPLEX;
+    FCollate = M.Collate;
+    return true;
+}
+
+bool TQRPrintDialog::RunModal(QPrintDialog& Dialog)
+{
+    Dialog.adjustSize();
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        Dialog.move(CentredPosition(Screen->size(), Dialog.frameGeometry().size()));
+    return Dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace folio
