@@ -32,7 +32,8 @@ struct TTextFont
     TPdfFont* Primary = nullptr;
     int PrimaryIndex = 0;
     TPdfFont* Fallback = nullptr; // the CJK face, for characters the primary face lacks
-    int FallbackIndex = 0;
+    int FallbackIndex = -1;       // embedded only once a character needs it
+    QRawFont FallbackFace;
     double Em = 16; // pixels
     int Ascent = 0, Descent = 0;
     double UnderlinePos = 0, StrikePos = 0, LineWidth = 1;
@@ -135,8 +136,7 @@ TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
             FontIndex(Raw.isValid() ? Raw : QRawFont::fromFont(QFont(QStringLiteral("Liberation Sans"))));
         QFont Cjk(QStringLiteral("WenQuanYi Zen Hei"));
         Cjk.setPixelSize(Px);
-        const QRawFont CjkRaw = QRawFont::fromFont(Cjk);
-        T.FallbackIndex = CjkRaw.isValid() ? FontIndex(CjkRaw) : T.PrimaryIndex;
+        T.FallbackFace = QRawFont::fromFont(Cjk);
         T.Em = Q.pixelSize() > 0 ? Q.pixelSize() : Q.pointSizeF() * 96 / 72;
         const TFontMetricsCache::TEntry& M = TFontMetricsCache::Get(Q);
         T.Ascent = M.Ascent;
@@ -149,7 +149,7 @@ TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
     }
     // Pointers into Fonts stay valid: the vector holds unique pointers.
     It->Primary = Fonts[It->PrimaryIndex].get();
-    It->Fallback = Fonts[It->FallbackIndex].get();
+    It->Fallback = It->FallbackIndex >= 0 ? Fonts[It->FallbackIndex].get() : nullptr;
     LastFontKey = Key;
     LastFont = &*It;
     return *It;
@@ -432,7 +432,11 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         int Which = F.PrimaryIndex;
         TPdfFont* Face = F.Primary;
         quint16 G = Face->Glyph(C);
-        if (G == 0 && F.Fallback != F.Primary) {
+        if (G == 0 && !F.Fallback && F.FallbackFace.isValid() && F.FallbackFace.supportsCharacter(C)) {
+            F.FallbackIndex = FontIndex(F.FallbackFace);
+            F.Fallback = Fonts[F.FallbackIndex].get();
+        }
+        if (G == 0 && F.Fallback && F.Fallback != F.Primary) {
             const quint16 G2 = F.Fallback->Glyph(C);
             if (G2 != 0) {
                 G = G2;

@@ -105,6 +105,10 @@ private Q_SLOTS:
                              T.indexOf(QStringLiteral("bottom of %1").arg(N)),
                      qPrintable(T));
         }
+        // Latin text alone embeds the Latin face alone.
+        QCOMPARE(
+            Poppler(QStringLiteral("pdffonts"), {Path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(),
+            3);
         // Glyph positions: the text starts at its reference point (76 px = 57 pt from the left).
         const QString Box = Poppler(QStringLiteral("pdftotext"),
                                     {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
