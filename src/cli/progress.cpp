@@ -24,7 +24,7 @@ void TProgress::Step(int Done)
     if (!FShown)
         return;
     const qint64 Now = FClock.elapsed();
-    if (Now - FLastDraw < 100 && Done < FTotal)
+    if (Now - FLastDraw < 100)
         return;
     FLastDraw = Now;
     Draw(Done);

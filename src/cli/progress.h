@@ -22,7 +22,7 @@ private:
     bool FShown;
     bool FDrawn = false;
     QElapsedTimer FClock;
-    qint64 FLastDraw = -1000;
+    qint64 FLastDraw = 0; // the first draw waits a tenth of a second, so that short runs show nothing
 };
 
 } // namespace folio::cli
