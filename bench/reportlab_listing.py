@@ -23,7 +23,7 @@ def main():
     pdfmetrics.registerFont(TTFont("LiberationSans-Bold", FONTS + "LiberationSans-Bold.ttf"))
     width, height = A4
     margin = 20 * mm
-    c = canvas.Canvas(out, pagesize=A4)
+    c = canvas.Canvas(out, pagesize=A4, initialFontName="LiberationSans", initialFontSize=10)
     row, page = 0, 0
     while row < rows:
         page += 1
