@@ -64,7 +64,11 @@ TPdfDocument::TPdfDocument(QIODevice& Out, bool CompressStreams) : FOut(Out), FC
     FBuffer.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
-TPdfDocument::~TPdfDocument() = default;
+TPdfDocument::~TPdfDocument()
+{
+    if (FZip)
+        deflateEnd(FZip.get());
+}
 
 int TPdfDocument::Reserve()
 {
@@ -85,24 +89,34 @@ void TPdfDocument::EndObject()
     Flush(false);
 }
 
-QByteArray TPdfDocument::Deflate(const QByteArray& Data)
+void TPdfDocument::Deflate(const QByteArray& Data, QByteArray& Out)
 {
-    uLongf Size = compressBound(static_cast<uLong>(Data.size()));
-    QByteArray Out(static_cast<qsizetype>(Size), Qt::Uninitialized);
-    // The fastest level: pages are mostly repeated operators, and time matters more than the last bytes.
-    if (compress2(reinterpret_cast<Bytef*>(Out.data()), &Size,
-                  reinterpret_cast<const Bytef*>(Data.constData()), static_cast<uLong>(Data.size()),
-                  1) != Z_OK)
+    if (!FZip) {
+        FZip = std::make_unique<z_stream>();
+        // The fastest level with a window and hash sized for page content of a few kilobytes: resetting
+        // them for every page stays cheap.
+        if (deflateInit2(FZip.get(), 1, Z_DEFLATED, 12, 5, Z_DEFAULT_STRATEGY) != Z_OK) {
+            FZip.reset();
+            throw EPlatformError(QString(), QStringLiteral("cannot compress a PDF stream"));
+        }
+    } else
+        deflateReset(FZip.get());
+    Out.resize(static_cast<qsizetype>(deflateBound(FZip.get(), static_cast<uLong>(Data.size()))));
+    FZip->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+    FZip->avail_in = static_cast<uInt>(Data.size());
+    FZip->next_out = reinterpret_cast<Bytef*>(Out.data());
+    FZip->avail_out = static_cast<uInt>(Out.size());
+    if (deflate(FZip.get(), Z_FINISH) != Z_STREAM_END)
         throw EPlatformError(QString(), QStringLiteral("cannot compress a PDF stream"));
-    Out.resize(static_cast<qsizetype>(Size));
-    return Out;
+    Out.resize(static_cast<qsizetype>(FZip->total_out));
 }
 
 void TPdfDocument::StreamObject(int Number, const QByteArray& Dict, const QByteArray& Data, bool Compress)
 {
     const bool Deflated = FCompress && Compress && Data.size() > 64;
-    const QByteArray Packed = Deflated ? Deflate(Data) : QByteArray();
-    const QByteArray& Bytes = Deflated ? Packed : Data;
+    if (Deflated)
+        Deflate(Data, FPacked);
+    const QByteArray& Bytes = Deflated ? FPacked : Data;
     BeginObject(Number);
     FBuffer.append("<<");
     FBuffer.append(Dict);
@@ -123,7 +137,7 @@ void TPdfDocument::Flush(bool All)
     if (FOut.write(FBuffer) != FBuffer.size())
         throw EPlatformError(QString(), FOut.errorString());
     FFlushed += FBuffer.size();
-    FBuffer.clear();
+    FBuffer.resize(0); // keeps the capacity: no allocation churn per flush
 }
 
 void TPdfDocument::Finish(int Root, int Info)

@@ -3,7 +3,10 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <memory>
 #include <vector>
+
+struct z_stream_s;
 
 namespace folio {
 
@@ -36,7 +39,9 @@ public:
     // Writes the cross-reference table and the trailer naming Root (and Info when not 0), then flushes.
     void Finish(int Root, int Info = 0);
 
-    static QByteArray Deflate(const QByteArray& Data);
+    // Compresses Data into Out with one reused compressor (setting one up per stream would cost more than
+    // compressing a page).
+    void Deflate(const QByteArray& Data, QByteArray& Out);
 
 private:
     void Flush(bool All);
@@ -45,6 +50,8 @@ private:
     QByteArray FBuffer;
     qint64 FFlushed = 0;
     std::vector<qint64> FOffsets; // by object number; -1 while not written
+    std::unique_ptr<::z_stream_s> FZip;
+    QByteArray FPacked;
 };
 
 } // namespace folio

@@ -633,7 +633,7 @@ void TQRPDFExportFilter::TImpl::ConvertPage(const TMetafile& Page)
     TEmfStateTracker State(Page);
     Tracker = &State;
     Cache = TGraphicsCache();
-    Content.clear();
+    Content.resize(0); // keeps the capacity from page to page
     // Page pixels (96 per inch, y down) to PDF points (y up).
     Content.append("0.75 0 0 -0.75 0 ");
     pdf::Real(Content, Page.Height() * PointsPerPixel);
