@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/form1.h"
 #include "engine/unitbase.h"
+#include "export/exportfilter.h"
 #include "expr/environment.h"
 #include "reports/registration.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     // locale's measurement system for new pages.
     InitializeEvaluator();
     InitMeasurementSystem();
+    // The preview's save dialog offers these after the report file.
+    RegisterExportFilters();
     RegisterFolioClasses();
     // At program end the function library and the global environment are released.
     struct TEvaluatorRelease

@@ -1,0 +1,175 @@
+// TPdfDocument: numbers, objects, streams, cross-references.
+#include "export/pdfdocument.h"
+
+#include "platform/core/errors.h"
+
+#include <charconv>
+#include <cmath>
+#include <zlib.h>
+
+namespace folio {
+
+namespace pdf {
+
+void Int(QByteArray& B, qint64 V)
+{
+    char S[24];
+    const auto R = std::to_chars(S, S + sizeof S, V);
+    B.append(S, R.ptr - S);
+}
+
+void Real(QByteArray& B, double V)
+{
+    if (!std::isfinite(V) || std::abs(V) > 1e12)
+        V = 0;
+    qint64 M = std::llround(V * 1000);
+    if (M % 1000 == 0) {
+        Int(B, M / 1000);
+        return;
+    }
+    if (M < 0) {
+        B.append('-');
+        M = -M;
+    }
+    Int(B, M / 1000);
+    char F[4] = {'.', char('0' + (M / 100) % 10), char('0' + (M / 10) % 10), char('0' + M % 10)};
+    int N = 4;
+    while (F[N - 1] == '0')
+        --N;
+    B.append(F, N);
+}
+
+QByteArray NameChars(const QString& Text)
+{
+    QByteArray R;
+    for (QChar C : Text)
+        if ((C >= QLatin1Char('A') && C <= QLatin1Char('Z')) ||
+            (C >= QLatin1Char('a') && C <= QLatin1Char('z')) ||
+            (C >= QLatin1Char('0') && C <= QLatin1Char('9')) || C == QLatin1Char('-'))
+            R.append(char(C.unicode()));
+    return R.isEmpty() ? QByteArray("Font") : R;
+}
+
+} // namespace pdf
+
+namespace {
+constexpr qsizetype FlushAt = 1 << 18;
+}
+
+TPdfDocument::TPdfDocument(QIODevice& Out, bool CompressStreams) : FOut(Out), FCompress(CompressStreams)
+{
+    FBuffer.reserve(FlushAt + (1 << 16));
+    FOffsets.push_back(0); // object 0 is the head of the free list
+    // The binary comment tells transfer programs that the file is not text.
+    FBuffer.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+TPdfDocument::~TPdfDocument()
+{
+    if (FZip)
+        deflateEnd(FZip.get());
+}
+
+int TPdfDocument::Reserve()
+{
+    FOffsets.push_back(-1);
+    return static_cast<int>(FOffsets.size() - 1);
+}
+
+void TPdfDocument::BeginObject(int Number)
+{
+    FOffsets[Number] = FFlushed + FBuffer.size();
+    pdf::Int(FBuffer, Number);
+    FBuffer.append(" 0 obj\n");
+}
+
+void TPdfDocument::EndObject()
+{
+    FBuffer.append("\nendobj\n");
+    Flush(false);
+}
+
+void TPdfDocument::Deflate(const QByteArray& Data, QByteArray& Out)
+{
+    if (!FZip) {
+        FZip = std::make_unique<z_stream>();
+        // The fastest level with a window and hash sized for page content of a few kilobytes: resetting
+        // them for every page stays cheap.
+        if (deflateInit2(FZip.get(), 1, Z_DEFLATED, 12, 5, Z_DEFAULT_STRATEGY) != Z_OK) {
+            FZip.reset();
+            throw EPlatformError(QString(), QStringLiteral("cannot compress a PDF stream"));
+        }
+    } else
+        deflateReset(FZip.get());
+    Out.resize(static_cast<qsizetype>(deflateBound(FZip.get(), static_cast<uLong>(Data.size()))));
+    FZip->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+    FZip->avail_in = static_cast<uInt>(Data.size());
+    FZip->next_out = reinterpret_cast<Bytef*>(Out.data());
+    FZip->avail_out = static_cast<uInt>(Out.size());
+    if (deflate(FZip.get(), Z_FINISH) != Z_STREAM_END)
+        throw EPlatformError(QString(), QStringLiteral("cannot compress a PDF stream"));
+    Out.resize(static_cast<qsizetype>(FZip->total_out));
+}
+
+void TPdfDocument::StreamObject(int Number, const QByteArray& Dict, const QByteArray& Data, bool Compress)
+{
+    const bool Deflated = FCompress && Compress && Data.size() > 64;
+    if (Deflated)
+        Deflate(Data, FPacked);
+    const QByteArray& Bytes = Deflated ? FPacked : Data;
+    BeginObject(Number);
+    FBuffer.append("<<");
+    FBuffer.append(Dict);
+    FBuffer.append("/Length ");
+    pdf::Int(FBuffer, Bytes.size());
+    if (Deflated)
+        FBuffer.append("/Filter/FlateDecode");
+    FBuffer.append(">>\nstream\n");
+    FBuffer.append(Bytes);
+    FBuffer.append("\nendstream");
+    EndObject();
+}
+
+void TPdfDocument::Flush(bool All)
+{
+    if (FBuffer.isEmpty() || (!All && FBuffer.size() < FlushAt))
+        return;
+    if (FOut.write(FBuffer) != FBuffer.size())
+        throw EPlatformError(QString(), FOut.errorString());
+    FFlushed += FBuffer.size();
+    FBuffer.resize(0); // keeps the capacity: no allocation churn per flush
+}
+
+void TPdfDocument::Finish(int Root, int Info)
+{
+    const qint64 Xref = FFlushed + FBuffer.size();
+    FBuffer.append("xref\n0 ");
+    pdf::Int(FBuffer, static_cast<qint64>(FOffsets.size()));
+    FBuffer.append("\n0000000000 65535 f \n");
+    char Line[21];
+    for (size_t I = 1; I < FOffsets.size(); ++I) {
+        // An object reserved but never written is listed as free.
+        if (FOffsets[I] < 0)
+            std::snprintf(Line, sizeof Line, "%010d 00000 f \n", 0);
+        else
+            std::snprintf(Line, sizeof Line, "%010lld 00000 n \n", static_cast<long long>(FOffsets[I]));
+        FBuffer.append(Line, 20);
+        Flush(false);
+    }
+    FBuffer.append("trailer\n<</Size ");
+    pdf::Int(FBuffer, static_cast<qint64>(FOffsets.size()));
+    FBuffer.append("/Root ");
+    pdf::Int(FBuffer, Root);
+    FBuffer.append(" 0 R");
+    if (Info) {
+        FBuffer.append("/Info ");
+        pdf::Int(FBuffer, Info);
+        FBuffer.append(" 0 R");
+    }
+    FBuffer.append(">>\nstartxref\n");
+    pdf::Int(FBuffer, Xref);
+    FBuffer.append("\n%%EOF\n");
+    Flush(true);
+}
+
+} // namespace folio

@@ -1,0 +1,57 @@
+#pragma once
+// TPdfDocument: a PDF file written front to back, object by object, with its cross-reference table.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <memory>
+#include <vector>
+
+struct z_stream_s;
+
+namespace folio {
+
+// Appends PDF numbers to a buffer without going through text streams: integers as they are, reals with
+// at most three decimals.
+namespace pdf {
+void Int(QByteArray& B, qint64 V);
+void Real(QByteArray& B, double V);
+// A PDF name or string body is never built from user text here, except font names: letters and digits only.
+QByteArray NameChars(const QString& Text);
+} // namespace pdf
+
+// Objects are numbered when reserved and may be written in any order; each written object's offset goes into
+// the cross-reference table that Finish() writes with the trailer. Output is buffered and handed to the
+// device in large pieces.
+class TPdfDocument
+{
+public:
+    explicit TPdfDocument(QIODevice& Out, bool CompressStreams = true);
+    ~TPdfDocument();
+
+    int Reserve();
+    // "N 0 obj" ... "endobj": the body is appended to Body() in between.
+    void BeginObject(int Number);
+    void EndObject();
+    QByteArray& Body() { return FBuffer; }
+    // A stream object: Dict holds the dictionary entries other than /Length and /Filter. Data is compressed
+    // when the document compresses streams and Compress is true.
+    void StreamObject(int Number, const QByteArray& Dict, const QByteArray& Data, bool Compress = true);
+    // Writes the cross-reference table and the trailer naming Root (and Info when not 0), then flushes.
+    void Finish(int Root, int Info = 0);
+
+    // Compresses Data into Out with one reused compressor (setting one up per stream would cost more than
+    // compressing a page).
+    void Deflate(const QByteArray& Data, QByteArray& Out);
+
+private:
+    void Flush(bool All);
+    QIODevice& FOut;
+    bool FCompress;
+    QByteArray FBuffer;
+    qint64 FFlushed = 0;
+    std::vector<qint64> FOffsets; // by object number; -1 while not written
+    std::unique_ptr<::z_stream_s> FZip;
+    QByteArray FPacked;
+};
+
+} // namespace folio

@@ -1,0 +1,78 @@
+// TQRPNGExportFilter: pages played onto images and written one file each.
+#include "export/pngexportfilter.h"
+
+#include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
+#include "platform/graphics/metafile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+
+namespace folio {
+
+TQRPNGExportFilter::TQRPNGExportFilter(QObject* Parent) : TQRExportFilter(Parent) {}
+
+TQRPNGExportFilter::~TQRPNGExportFilter()
+{
+    if (!FFinished)
+        for (const QString& F : std::as_const(FWritten))
+            QFile::remove(F);
+}
+
+QString TQRPNGExportFilter::PageFileName(const QString& FileName, int PageNumber, int LastPageNumber)
+{
+    const QFileInfo Info(FileName);
+    QString Base = FileName;
+    if (Info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+        Base.chop(4);
+    const int Width = static_cast<int>(QString::number(std::max(LastPageNumber, PageNumber)).size());
+    return Base + QLatin1Char('-') + QStringLiteral("%1").arg(PageNumber, Width, 10, QLatin1Char('0')) +
+           QStringLiteral(".png");
+}
+
+void TQRPNGExportFilter::Start(const QString& FileName, const TQRExportOptions& Options)
+{
+    if (Options.Dpi < 1 || Options.Dpi > 2400)
+        throw EPlatformError(FileName,
+                             QStringLiteral("resolution %1 dpi outside 1 to 2400").arg(Options.Dpi));
+    FFileName = FileName;
+    FOptions = Options;
+    FWritten.clear();
+    FFinished = false;
+}
+
+void TQRPNGExportFilter::AddPage(const TMetafile& Page, int PageNumber)
+{
+    const QString Name = PageFileName(FFileName, PageNumber, FOptions.LastPageNumber);
+    QImage Img;
+    try {
+        Img = Page.ToImage(FOptions.Dpi / 96.0);
+    } catch (const EPlatformError& E) {
+        throw EPlatformError(Name, E.Reason());
+    }
+    Img.setDotsPerMeterX(static_cast<int>(std::lround(FOptions.Dpi / 0.0254)));
+    Img.setDotsPerMeterY(static_cast<int>(std::lround(FOptions.Dpi / 0.0254)));
+    QByteArray Bytes;
+    {
+        QBuffer Buffer(&Bytes);
+        Buffer.open(QIODevice::WriteOnly);
+        QImageWriter W(&Buffer, "png");
+        if (!W.write(Img))
+            throw EPlatformError(Name, W.errorString());
+    }
+    TOutputFile Out(Name);
+    Out.Write(Bytes);
+    Out.Commit();
+    FWritten.append(Name);
+}
+
+void TQRPNGExportFilter::Finish()
+{
+    if (FWritten.isEmpty())
+        throw EPlatformError(FFileName, QStringLiteral("no pages to export"));
+    FFinished = true;
+}
+
+} // namespace folio

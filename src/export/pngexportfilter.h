@@ -1,0 +1,36 @@
+#pragma once
+// TQRPNGExportFilter: one PNG image per stored page at a chosen resolution.
+
+#include "export/exportfilter.h"
+
+#include <QStringList>
+
+namespace folio {
+
+// The file name given is a pattern: page N goes to "<base>-N.png" beside it, N padded with zeros to the
+// width of the highest page number so that the files sort in page order. Each image is written whole; when
+// the export does not finish, the images it wrote are removed again.
+class TQRPNGExportFilter : public TQRExportFilter
+{
+    Q_OBJECT
+    Q_CLASSINFO("Description", "PNG images")
+    Q_CLASSINFO("Extension", "png")
+public:
+    Q_INVOKABLE explicit TQRPNGExportFilter(QObject* Parent = nullptr);
+    ~TQRPNGExportFilter() override;
+
+    void Start(const QString& FileName, const TQRExportOptions& Options) override;
+    void AddPage(const TMetafile& Page, int PageNumber) override;
+    void Finish() override;
+
+    // The file page PageNumber goes to.
+    static QString PageFileName(const QString& FileName, int PageNumber, int LastPageNumber);
+
+private:
+    QString FFileName;
+    TQRExportOptions FOptions;
+    QStringList FWritten;
+    bool FFinished = false;
+};
+
+} // namespace folio

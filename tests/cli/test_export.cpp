@@ -1,0 +1,191 @@
+// folio export and folio search as programs: formats, page ranges, the search's lines, errors without
+// partial output, and no progress bar when not on a terminal.
+#include "platform/graphics/metafilecanvas.h"
+#include "printer/pagelist.h"
+#include "printer/stream.h"
+#include "support_cli.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace folio;
+
+namespace {
+
+TMetafile Page(const QStringList& Lines)
+{
+    TMetafile Picture;
+    Picture.SetWidth(794);
+    Picture.SetHeight(1123);
+    TMetafileCanvas Canvas(&Picture);
+    Canvas.Font()->SetName(QStringLiteral("Arial"));
+    for (int I = 0; I < Lines.size(); ++I)
+        Canvas.TextOut(76, 76 + 30 * I, Lines[I]);
+    Canvas.Close();
+    return Picture;
+}
+
+} // namespace
+
+class TestExportCli : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString FReport;
+
+    QString Path(const QString& Name) const { return FDir.filePath(Name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Pages 1 and 3 print the word total, in capitals and with a capital initial.
+        FReport = Path(QStringLiteral("report.qrp"));
+        TQRPageList List;
+        List.SetPageStream(std::make_unique<TQRStream>());
+        List.AppendPage(Page({QStringLiteral("TEST1"), QStringLiteral("GRAND TOTAL 10")}));
+        List.AppendPage(Page({QStringLiteral("TEST1"), QStringLiteral("row two")}));
+        List.AppendPage(Page({QStringLiteral("TEST1"), QStringLiteral("Total 呼叫表一")}));
+        List.AppendPage(Page({QStringLiteral("TEST1"), QStringLiteral("row four")}));
+        List.WriteHeader();
+        List.SaveAsFile(FReport);
+    }
+
+    void SearchListsMatchingPagesAsThePreviewDoes_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<QString>("Out");
+        QTest::newRow("case folded") << QStringList{QStringLiteral("total")}
+                                     << QStringLiteral("Page 1\nPage 3\n");
+        QTest::newRow("match case") << QStringList{QStringLiteral("Total"), QStringLiteral("--match-case")}
+                                    << QStringLiteral("Page 3\n");
+        QTest::newRow("Chinese") << QStringList{QStringLiteral("叫表")} << QStringLiteral("Page 3\n");
+        QTest::newRow("nothing") << QStringList{QStringLiteral("absent")}
+                                 << QStringLiteral("No matching text\n");
+        QTest::newRow("empty text") << QStringList{QString()} << QStringLiteral("No matching text\n");
+    }
+    void SearchListsMatchingPagesAsThePreviewDoes()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(QString, Out);
+        FOLIO_RUN(R, QStringList{QStringLiteral("search"), FReport} + Args);
+        QCOMPARE(R.ExitCode, 0);
+        QCOMPARE(R.Out, Out);
+        QCOMPARE(R.Err, QString()); // no progress bar when standard error is not a terminal
+    }
+
+    void ExportWritesEachFormat_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<QString>("Output");
+        QTest::addColumn<QStringList>("Files");
+        QTest::newRow("pdf from the extension")
+            << QStringList{} << QStringLiteral("out.pdf") << QStringList{QStringLiteral("out.pdf")};
+        QTest::newRow("text by --format")
+            << QStringList{QStringLiteral("--format"), QStringLiteral("txt")} << QStringLiteral("out.text")
+            << QStringList{QStringLiteral("out.text")};
+        QTest::newRow("png pages 2 to 3")
+            << QStringList{QStringLiteral("--pages"), QStringLiteral("2-3"), QStringLiteral("--dpi"),
+                           QStringLiteral("48")}
+            << QStringLiteral("img.png")
+            << QStringList{QStringLiteral("img-2.png"), QStringLiteral("img-3.png")};
+    }
+    void ExportWritesEachFormat()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(QString, Output);
+        QFETCH(QStringList, Files);
+        FOLIO_RUN(R,
+                  QStringList{QStringLiteral("export"), FReport, QStringLiteral("-o"), Path(Output)} + Args);
+        QCOMPARE(R.Err, QString());
+        QCOMPARE(R.ExitCode, 0);
+        for (const QString& F : Files)
+            QVERIFY2(QFileInfo(Path(F)).size() > 0, qPrintable(F));
+    }
+
+    void TextExportOfAPageRange()
+    {
+        const QString Out = Path(QStringLiteral("range.txt"));
+        FOLIO_RUN(R, {QStringLiteral("export"), FReport, QStringLiteral("-o"), Out, QStringLiteral("--pages"),
+                      QStringLiteral("3,1")});
+        QCOMPARE(R.ExitCode, 0);
+        QFile F(Out);
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(F.readAll()),
+                 QStringLiteral("TEST1\nTotal 呼叫表一\n\fTEST1\nGRAND TOTAL 10\n"));
+    }
+
+    void ErrorsExitNonZeroAndLeaveNoOutput_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<int>("Exit");
+        QTest::addColumn<QString>("Message");
+        const QString Out = QStringLiteral("OUT");
+        QTest::newRow("missing input")
+            << QStringList{QStringLiteral("export"), QStringLiteral("MISSING"), QStringLiteral("-o"), Out}
+            << 1 << QStringLiteral("file not found");
+        QTest::newRow("input not a report")
+            << QStringList{QStringLiteral("export"), QStringLiteral("NOTREPORT"), QStringLiteral("-o"), Out}
+            << 1 << QStringLiteral("is not a valid report file");
+        QTest::newRow("pages beyond the report")
+            << QStringList{QStringLiteral("export"),  QStringLiteral("REPORT"), QStringLiteral("-o"), Out,
+                           QStringLiteral("--pages"), QStringLiteral("3-9")}
+            << 2 << QStringLiteral("has 4 page(s)");
+        QTest::newRow("malformed pages")
+            << QStringList{QStringLiteral("export"),  QStringLiteral("REPORT"), QStringLiteral("-o"), Out,
+                           QStringLiteral("--pages"), QStringLiteral("5-2")}
+            << 2 << QStringLiteral("--pages wants");
+        QTest::newRow("unknown format")
+            << QStringList{QStringLiteral("export"),   QStringLiteral("REPORT"), QStringLiteral("-o"), Out,
+                           QStringLiteral("--format"), QStringLiteral("doc")}
+            << 2 << QStringLiteral("unknown format 'doc'");
+        QTest::newRow("bad resolution")
+            << QStringList{QStringLiteral("export"), QStringLiteral("REPORT"), QStringLiteral("-o"), Out,
+                           QStringLiteral("--dpi"),  QStringLiteral("0")}
+            << 2 << QStringLiteral("--dpi wants");
+        QTest::newRow("no output") << QStringList{QStringLiteral("export"), QStringLiteral("REPORT")} << 2
+                                   << QStringLiteral("-o OUTPUT");
+        QTest::newRow("search a missing file")
+            << QStringList{QStringLiteral("search"), QStringLiteral("MISSING"), QStringLiteral("x")} << 1
+            << QStringLiteral("file not found");
+    }
+    void ErrorsExitNonZeroAndLeaveNoOutput()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(int, Exit);
+        QFETCH(QString, Message);
+        const QString Out = Path(QStringLiteral("failed.pdf"));
+        {
+            QFile Junk(Path(QStringLiteral("notreport.qrp")));
+            QVERIFY(Junk.open(QIODevice::WriteOnly));
+            Junk.write(QByteArray(400, 'x'));
+        }
+        for (QString& A : Args) {
+            if (A == QLatin1String("OUT"))
+                A = Out;
+            else if (A == QLatin1String("MISSING"))
+                A = Path(QStringLiteral("missing.qrp"));
+            else if (A == QLatin1String("NOTREPORT"))
+                A = Path(QStringLiteral("notreport.qrp"));
+            else if (A == QLatin1String("REPORT"))
+                A = FReport;
+        }
+        FOLIO_RUN(R, Args);
+        QCOMPARE(R.ExitCode, Exit);
+        QVERIFY2(R.Err.contains(Message), qPrintable(R.Err));
+        QCOMPARE(R.Out, QString());
+        QVERIFY(!QFile::exists(Out));
+    }
+
+    void PngExportIntoAMissingFolderLeavesNoImages()
+    {
+        FOLIO_RUN(
+            R, {QStringLiteral("export"), FReport, QStringLiteral("-o"), Path(QStringLiteral("none/x.png"))});
+        QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Err.contains(QStringLiteral("x-1.png")), qPrintable(R.Err));
+        QVERIFY(QDir(FDir.path()).entryList({QStringLiteral("x-*")}).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestExportCli)
+#include "test_export.moc"
