@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a dBase table (and memo file) and reads every value of every record.
-#include "platform/data/dbffile.h"
 #include "platform/core/errors.h"
+#include "platform/data/dbffile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // folio-mksamples: writes the sample tables WHZZ.DBF (bookkeeping entries) and SSJ.DBF (stock items) in
 // GBK into the folder given on the command line. Part of the build; the output is the same at every run.
-#include "platform/data/dbfwriter.h"
 #include "platform/core/errors.h"
+#include "platform/data/dbfwriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -81,7 +81,8 @@ int main(int argc, char** argv)
         }
     }
     if (!Best) {
-        Err(QStringLiteral("folio: unknown command '%1'; see folio --help\n").arg(Args.join(QLatin1Char(' '))));
+        Err(QStringLiteral("folio: unknown command '%1'; see folio --help\n")
+                .arg(Args.join(QLatin1Char(' '))));
         return 2;
     }
     try {

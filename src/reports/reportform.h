@@ -1,9 +1,9 @@
 #pragma once
 // The hidden window that holds a report definition and its table.
 
-#include "platform/graphics/canvas.h"
 #include "platform/core/component.h"
 #include "platform/data/dataset.h"
+#include "platform/graphics/canvas.h"
 
 #include <QString>
 

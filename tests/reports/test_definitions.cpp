@@ -1,8 +1,8 @@
 // The shipped report windows: their definitions load, write back unchanged, and bind their tables.
-#include "platform/graphics/canvas.h"
 #include "platform/core/errors.h"
 #include "platform/core/reader.h"
 #include "platform/core/writer.h"
+#include "platform/graphics/canvas.h"
 #include "reports/form2.h"
 #include "reports/form3.h"
 #include "reports/registration.h"

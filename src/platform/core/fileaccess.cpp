@@ -29,7 +29,8 @@ QString SystemErrorText(int Errno)
     return QString::fromLocal8Bit(std::strerror(Errno));
 }
 
-TOutputFile::TOutputFile(const QString& FileName) : FFileName(FileName), FFile(std::make_unique<QSaveFile>(FileName))
+TOutputFile::TOutputFile(const QString& FileName)
+    : FFileName(FileName), FFile(std::make_unique<QSaveFile>(FileName))
 {
     const QFileInfo Info(FileName);
     if (Info.exists() && !Info.isFile())

@@ -390,8 +390,8 @@ void TStoredProperty::SetObject(QObject* Object, QObject* Target) const
         Refuse(QStringLiteral("property '%1' is read-only").arg(Name()));
     if (Target && !Target->metaObject()->inherits(ObjectClass))
         Refuse(QStringLiteral("'%1' is a %2, not a %3 (property '%4')")
-                   .arg(Target->objectName(), StoredClassName(Target->metaObject()), StoredClassName(ObjectClass),
-                        Name()));
+                   .arg(Target->objectName(), StoredClassName(Target->metaObject()),
+                        StoredClassName(ObjectClass), Name()));
     const QVariant V(Meta.metaType(), &Target);
     if (!Meta.write(Object, V))
         Refuse(QStringLiteral("cannot set property '%1'").arg(Name()));

@@ -70,5 +70,4 @@ struct TStoredProperty
 // in any order, numbers by value).
 bool SameDefValue(const TDefValue& A, const TDefValue& B);
 
-
 } // namespace folio
