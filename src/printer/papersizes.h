@@ -1,5 +1,6 @@
 #pragma once
-// Named paper sizes, page orientation, the paper table and the paper guess made from a stored page.
+// Named paper sizes, page orientation, paper bins, the paper table and the paper guess made from a stored
+// page.
 
 #include <QList>
 #include <QObject>
@@ -87,9 +88,29 @@ Q_ENUM_NS(TQRPaperSize)
 // How the paper lies.
 enum class TPrinterOrientation : quint8 { poPortrait, poLandscape };
 Q_ENUM_NS(TPrinterOrientation)
+
+// The paper bin a job takes its sheets from.
+enum class TQRBin : quint8 {
+    First,
+    Upper,
+    Lower,
+    Middle,
+    Manual,
+    Envelope,
+    EnvManual,
+    Auto,
+    Tractor,
+    SmallFormat,
+    LargeFormat,
+    LargeCapacity,
+    Cassette,
+    Last
+};
+Q_ENUM_NS(TQRBin)
 } // namespace paper
 
 using paper::TPrinterOrientation;
+using paper::TQRBin;
 using paper::TQRPaperSize;
 
 // Portrait width and length of a named paper in millimetres.

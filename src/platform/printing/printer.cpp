@@ -1,0 +1,383 @@
+// TPrinter over Qt PrintSupport: printer list, driver defaults, capabilities and jobs through QPrinter.
+#include "platform/printing/printer.h"
+
+#include "platform/core/errors.h"
+#include "platform/graphics/paintercanvas.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+
+namespace folio {
+
+namespace {
+
+// The page size a device mode asks for: a known paper code, or the sheet given in tenths of a millimetre.
+std::optional<QPageSize> PageSizeOf(const TDeviceMode& Mode)
+{
+    if ((Mode.Fields & DM_PAPERSIZE) && Mode.PaperSize > 0 && Mode.PaperSize != DMPAPER_USER) {
+        const QPageSize::PageSizeId Id = QPageSize::id(Mode.PaperSize);
+        if (Id != QPageSize::Custom)
+            return QPageSize(Id);
+    }
+    if (Mode.PaperWidth > 0 && Mode.PaperLength > 0)
+        return QPageSize(QSizeF(Mode.PaperWidth / 10.0, Mode.PaperLength / 10.0), QPageSize::Millimeter,
+                         QString(), QPageSize::ExactMatch);
+    return std::nullopt;
+}
+
+QPrinter::PaperSource PaperSourceOf(qint16 Bin)
+{
+    // The device bin codes 1 to 11 follow Qt's sources in order; 14 and 15 are the cassette and form source.
+    if (Bin >= DMBIN_UPPER && Bin <= DMBIN_LARGECAPACITY)
+        return static_cast<QPrinter::PaperSource>(Bin - 1);
+    if (Bin == DMBIN_CASSETTE)
+        return QPrinter::Cassette;
+    if (Bin == DMBIN_FORMSOURCE)
+        return QPrinter::FormSource;
+    return QPrinter::Auto;
+}
+
+QPrinter::DuplexMode DuplexOf(qint16 Duplex)
+{
+    switch (Duplex) {
+    case DMDUP_VERTICAL:
+        return QPrinter::DuplexLongSide;
+    case DMDUP_HORIZONTAL:
+        return QPrinter::DuplexShortSide;
+    default:
+        return QPrinter::DuplexNone;
+    }
+}
+
+// Sets up a QPrinter for the named printer and a device mode: paper, orientation, copies, collation,
+// duplex and paper source, as far as the mode's field mask says.
+void Configure(QPrinter& P, const QString& Name, const TDeviceMode& Mode)
+{
+    P.setPrinterName(Name);
+    P.setFullPage(false);
+    if (const auto Size = PageSizeOf(Mode))
+        P.setPageSize(*Size);
+    if (Mode.Fields & DM_ORIENTATION)
+        P.setPageOrientation(Mode.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                    : QPageLayout::Portrait);
+    if (Mode.Fields & DM_COPIES)
+        P.setCopyCount(std::max<int>(1, Mode.Copies));
+    if (Mode.Fields & DM_COLLATE)
+        P.setCollateCopies(Mode.Collate == DMCOLLATE_TRUE);
+    if (Mode.Fields & DM_DUPLEX)
+        P.setDuplex(DuplexOf(Mode.Duplex));
+    if (Mode.Fields & DM_DEFAULTSOURCE)
+        P.setPaperSource(PaperSourceOf(Mode.DefaultSource));
+    if (Mode.Fields & DM_COLOR)
+        P.setColorMode(Mode.Color == DMCOLOR_COLOR ? QPrinter::Color : QPrinter::GrayScale);
+}
+
+std::unique_ptr<TPrinter>& SharedSlot()
+{
+    static std::unique_ptr<TPrinter> Shared;
+    return Shared;
+}
+
+std::function<std::unique_ptr<TPrinter>()>& FactorySlot()
+{
+    static std::function<std::unique_ptr<TPrinter>()> Factory;
+    return Factory;
+}
+
+} // namespace
+
+// A running job on a real printer: the QPrinter, the painter on it and the canvas over the painter.
+struct TPrinter::TJob
+{
+    QPrinter Device{QPrinter::HighResolution};
+    QPainter Painter;
+    std::unique_ptr<TPainterCanvas> Canvas;
+};
+
+TPrinter::TPrinter() = default;
+
+TPrinter::~TPrinter()
+{
+    // A job still open when its printer goes is thrown away rather than printed half-made.
+    if (FPrinting) {
+        try {
+            AbortJob();
+        } catch (...) {
+        }
+    }
+}
+
+const QStringList& TPrinter::Printers() const
+{
+    if (!FPrinters)
+        FPrinters = SystemPrinters();
+    return *FPrinters;
+}
+
+void TPrinter::Refresh()
+{
+    FPrinters.reset();
+    FHasMode = false;
+}
+
+int TPrinter::PrinterIndex() const
+{
+    if (FPrinterIndex >= 0)
+        return FPrinterIndex;
+    const qsizetype I = Printers().indexOf(SystemDefaultPrinter());
+    if (I < 0)
+        throw EPlatformError(QString(), QStringLiteral("There is no default printer currently selected"));
+    return static_cast<int>(I);
+}
+
+void TPrinter::SetPrinterIndex(int Index)
+{
+    if (Index < -1 || Index >= Printers().size())
+        throw EPlatformError(QString(), QStringLiteral("Printer index out of range"));
+    FPrinterIndex = Index;
+    FHasMode = false;
+}
+
+QString TPrinter::SelectedName() const
+{
+    return Printers().at(PrinterIndex());
+}
+
+QString TPrinter::DeviceName() const
+{
+    return SelectedName();
+}
+
+QString TPrinter::DriverName() const
+{
+    return DriverOf(SelectedName());
+}
+
+QString TPrinter::PortName() const
+{
+    return PortOf(SelectedName());
+}
+
+TDeviceMode& TPrinter::DeviceMode()
+{
+    if (!FHasMode) {
+        FMode = DriverDefaults(SelectedName());
+        FHasMode = true;
+    }
+    return FMode;
+}
+
+void TPrinter::SetDeviceMode(const TDeviceMode& Mode)
+{
+    FMode = Mode;
+    FHasMode = true;
+}
+
+TDeviceCaps TPrinter::Capabilities()
+{
+    return DeviceCaps(SelectedName(), DeviceMode());
+}
+
+std::optional<QList<int>> TPrinter::PaperCodes()
+{
+    return DevicePapers(SelectedName());
+}
+
+void TPrinter::RequirePrinting() const
+{
+    if (!FPrinting)
+        throw EPlatformError(QString(), QStringLiteral("Printer is not currently printing"));
+}
+
+void TPrinter::BeginDoc()
+{
+    if (FPrinting)
+        throw EPlatformError(QString(), QStringLiteral("Printing in progress"));
+    const QString Name = SelectedName();
+    FCanvas = StartJob(Name, DeviceMode(), FTitle);
+    FPrinting = true;
+    FAborted = false;
+    FPageNumber = 1;
+}
+
+void TPrinter::NewPage()
+{
+    RequirePrinting();
+    JobNewPage();
+    ++FPageNumber;
+}
+
+void TPrinter::EndDoc()
+{
+    RequirePrinting();
+    FPrinting = false;
+    FCanvas = nullptr;
+    EndJob();
+}
+
+void TPrinter::Abort()
+{
+    RequirePrinting();
+    FPrinting = false;
+    FAborted = true;
+    FCanvas = nullptr;
+    AbortJob();
+}
+
+// ---- the system through Qt -----------------------------------------------------------------------------
+
+QStringList TPrinter::SystemPrinters() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString TPrinter::SystemDefaultPrinter() const
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+QString TPrinter::DriverOf(const QString& Name) const
+{
+    const QPrinterInfo Info = QPrinterInfo::printerInfo(Name);
+    return Info.makeAndModel().isEmpty() ? QStringLiteral("CUPS") : Info.makeAndModel();
+}
+
+QString TPrinter::PortOf(const QString& Name) const
+{
+    return QPrinterInfo::printerInfo(Name).location();
+}
+
+TDeviceMode TPrinter::DriverDefaults(const QString& Name) const
+{
+    const QPrinterInfo Info = QPrinterInfo::printerInfo(Name);
+    TDeviceMode M;
+    M.Fields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_DEFAULTSOURCE |
+               DM_PRINTQUALITY | DM_COLOR | DM_COLLATE;
+    const QPageSize Size = Info.defaultPageSize();
+    if (Size.isValid()) {
+        const QSizeF Mm = Size.size(QPageSize::Millimeter);
+        const int Code = Size.windowsId();
+        M.PaperSize = static_cast<qint16>(Code > 0 ? Code : DMPAPER_USER);
+        M.PaperWidth = static_cast<qint16>(std::lround(Mm.width() * 10));
+        M.PaperLength = static_cast<qint16>(std::lround(Mm.height() * 10));
+    }
+    M.Orientation = DMORIENT_PORTRAIT;
+    M.Copies = 1;
+    M.DefaultSource = DMBIN_AUTO;
+    const QList<int> Resolutions = Info.supportedResolutions();
+    M.PrintQuality = static_cast<qint16>(Resolutions.isEmpty() ? 0 : Resolutions.last());
+    M.Color = Info.supportedColorModes().contains(QPrinter::Color) ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+    M.Collate = DMCOLLATE_TRUE;
+    // Duplex is a field of the mode only where the printer can print both sides.
+    const QList<QPrinter::DuplexMode> Duplex = Info.supportedDuplexModes();
+    if (Duplex.contains(QPrinter::DuplexLongSide) || Duplex.contains(QPrinter::DuplexShortSide)) {
+        M.Fields |= DM_DUPLEX;
+        const QPrinter::DuplexMode D = Info.defaultDuplexMode();
+        M.Duplex = D == QPrinter::DuplexLongSide    ? DMDUP_VERTICAL
+                   : D == QPrinter::DuplexShortSide ? DMDUP_HORIZONTAL
+                                                    : DMDUP_SIMPLEX;
+    }
+    return M;
+}
+
+TDeviceCaps TPrinter::DeviceCaps(const QString& Name, const TDeviceMode& Mode) const
+{
+    QPrinter P(QPrinter::HighResolution);
+    Configure(P, Name, Mode);
+    const QRectF Paper = P.paperRect(QPrinter::DevicePixel);
+    const QRectF Page = P.pageRect(QPrinter::DevicePixel);
+    TDeviceCaps C;
+    C.LogPixelsX = P.logicalDpiX();
+    C.LogPixelsY = P.logicalDpiY();
+    C.PhysicalWidth = static_cast<int>(std::lround(Paper.width()));
+    C.PhysicalHeight = static_cast<int>(std::lround(Paper.height()));
+    C.PhysicalOffsetX = static_cast<int>(std::lround(Page.left() - Paper.left()));
+    C.PhysicalOffsetY = static_cast<int>(std::lround(Page.top() - Paper.top()));
+    return C;
+}
+
+std::optional<QList<int>> TPrinter::DevicePapers(const QString& Name) const
+{
+    const QPrinterInfo Info = QPrinterInfo::printerInfo(Name);
+    if (Info.isNull())
+        return std::nullopt;
+    QList<int> Codes;
+    for (const QPageSize& Size : Info.supportedPageSizes()) {
+        const int Code = Size.windowsId();
+        if (Code > 0 && Code != DMPAPER_USER && !Codes.contains(Code))
+            Codes.append(Code);
+    }
+    return Codes;
+}
+
+TCanvas* TPrinter::StartJob(const QString& Name, const TDeviceMode& Mode, const QString& Title)
+{
+    auto Job = std::make_unique<TJob>();
+    Configure(Job->Device, Name, Mode);
+    Job->Device.setDocName(Title);
+    if (!Job->Painter.begin(&Job->Device))
+        throw EPlatformError(Name, QStringLiteral("Printing failed: the printer cannot begin a job"));
+    Job->Canvas = std::make_unique<TPainterCanvas>(Job->Painter, Job->Device.logicalDpiY());
+    FJob = std::move(Job);
+    return FJob->Canvas.get();
+}
+
+void TPrinter::JobNewPage()
+{
+    if (FJob && !FJob->Device.newPage())
+        throw EPlatformError(FJob->Device.printerName(), QStringLiteral("Printing failed: no new page"));
+}
+
+void TPrinter::EndJob()
+{
+    if (!FJob)
+        return;
+    std::unique_ptr<TJob> Job = std::move(FJob);
+    Job->Canvas.reset();
+    const QString Name = Job->Device.printerName();
+    // Ending the painter sends the document to the spooler.
+    if (!Job->Painter.end() || Job->Device.printerState() == QPrinter::Error)
+        throw EPlatformError(Name, QStringLiteral("Printing failed: the spooler did not take the job"));
+}
+
+void TPrinter::AbortJob()
+{
+    if (!FJob)
+        return;
+    std::unique_ptr<TJob> Job = std::move(FJob);
+    Job->Canvas.reset();
+    Job->Device.abort();
+    Job->Painter.end();
+}
+
+// ---- the shared printer ------------------------------------------------------------------------------
+
+TPrinter& SharedPrinter()
+{
+    std::unique_ptr<TPrinter>& Shared = SharedSlot();
+    if (!Shared)
+        Shared = NewPrinter();
+    return *Shared;
+}
+
+void SetSharedPrinter(std::unique_ptr<TPrinter> Printer)
+{
+    SharedSlot() = std::move(Printer);
+}
+
+std::unique_ptr<TPrinter> NewPrinter()
+{
+    const auto& Factory = FactorySlot();
+    return Factory ? Factory() : std::make_unique<TPrinter>();
+}
+
+void SetPrinterFactory(std::function<std::unique_ptr<TPrinter>()> Factory)
+{
+    FactorySlot() = std::move(Factory);
+}
+
+} // namespace folio

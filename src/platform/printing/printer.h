@@ -1,0 +1,125 @@
+#pragma once
+// TPrinter: a printer of the system (through Qt PrintSupport and the spooler), its device mode and jobs.
+
+#include "platform/graphics/canvas.h"
+#include "platform/printing/devicemode.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace folio {
+
+// Device capabilities of a printer under a device mode, in device pixels.
+struct TDeviceCaps
+{
+    int LogPixelsX = 0;      // pixels per inch across
+    int LogPixelsY = 0;      // pixels per inch down
+    int PhysicalWidth = 0;   // whole sheet
+    int PhysicalHeight = 0;  //
+    int PhysicalOffsetX = 0; // from the sheet's edge to the printable area
+    int PhysicalOffsetY = 0; //
+};
+
+// One of the system's printers, chosen by index (-1 = the system's default printer), with the device mode
+// the next job will use and the job itself: BeginDoc opens the first page, NewPage ends a page and opens
+// the next, EndDoc hands the job to the spooler, Abort throws it away. Drawing goes to Canvas(), whose
+// origin is the corner of the printable area (the physical offsets say where that lies on the sheet).
+//
+// The system is reached through the protected virtuals, so a stand-in device can replace it.
+class TPrinter
+{
+public:
+    TPrinter();
+    virtual ~TPrinter();
+    TPrinter(const TPrinter&) = delete;
+    TPrinter& operator=(const TPrinter&) = delete;
+
+    // The printers the system lists, by name; read once and kept until Refresh().
+    const QStringList& Printers() const;
+    void Refresh();
+    // The selected printer's index in Printers(); -1 selected means the system default. Raises EPlatformError
+    // "There is no default printer currently selected" when the default is wanted and there is none.
+    int PrinterIndex() const;
+    // Selects a printer (-1: the system default) with its driver's default device mode. Raises
+    // EPlatformError "Printer index out of range" for an index outside the list.
+    void SetPrinterIndex(int Index);
+
+    // Name of the selected printer, its driver and its port (the spooler's device URI where known).
+    QString DeviceName() const;
+    QString DriverName() const;
+    QString PortName() const;
+
+    // The device mode of the selected printer; taken from its driver's defaults when there is none yet.
+    TDeviceMode& DeviceMode();
+    bool HasDeviceMode() const { return FHasMode; }
+    // The mode the next job uses.
+    void SetDeviceMode(const TDeviceMode& Mode);
+    // Drops the mode; the next use takes the driver's defaults again.
+    void ResetDeviceMode() { FHasMode = false; }
+
+    // Resolution, sheet size and offsets of the printable area under the current device mode.
+    TDeviceCaps Capabilities();
+    // The paper codes the printer lists; nothing when it cannot list them.
+    std::optional<QList<int>> PaperCodes();
+
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& Value) { FTitle = Value; }
+    bool Printing() const { return FPrinting; }
+    bool Aborted() const { return FAborted; }
+    int PageNumber() const { return FPageNumber; }
+
+    // Begins a job with the current device mode and opens its first page. Raises EPlatformError "Printing
+    // in progress" during a job and the device's reason when the job cannot begin.
+    void BeginDoc();
+    // Ends the current page and opens the next. Raises "Printer is not currently printing" outside a job.
+    void NewPage();
+    // Ends the job and hands it to the spooler.
+    void EndDoc();
+    // Discards the job; nothing reaches the spooler.
+    void Abort();
+    // The drawing surface of the job's current page; null outside a job.
+    TCanvas* Canvas() const { return FCanvas; }
+
+protected:
+    virtual QStringList SystemPrinters() const;
+    virtual QString SystemDefaultPrinter() const;
+    virtual TDeviceMode DriverDefaults(const QString& Name) const;
+    virtual QString DriverOf(const QString& Name) const;
+    virtual QString PortOf(const QString& Name) const;
+    virtual TDeviceCaps DeviceCaps(const QString& Name, const TDeviceMode& Mode) const;
+    virtual std::optional<QList<int>> DevicePapers(const QString& Name) const;
+    // Starts a job on the named printer with the mode; returns the first page's canvas.
+    virtual TCanvas* StartJob(const QString& Name, const TDeviceMode& Mode, const QString& Title);
+    virtual void JobNewPage();
+    virtual void EndJob();
+    virtual void AbortJob();
+
+private:
+    QString SelectedName() const;
+    void RequirePrinting() const;
+
+    mutable std::optional<QStringList> FPrinters;
+    int FPrinterIndex = -1;
+    TDeviceMode FMode;
+    bool FHasMode = false;
+    QString FTitle;
+    bool FPrinting = false;
+    bool FAborted = false;
+    int FPageNumber = 0;
+    TCanvas* FCanvas = nullptr;
+    struct TJob;
+    std::unique_ptr<TJob> FJob;
+};
+
+// The application's shared printer object (created on first use).
+TPrinter& SharedPrinter();
+// Replaces the shared printer object (tests install a stand-in device); null restores a system printer.
+void SetSharedPrinter(std::unique_ptr<TPrinter> Printer);
+// A new printer object of the kind the factory makes (a system printer unless replaced).
+std::unique_ptr<TPrinter> NewPrinter();
+void SetPrinterFactory(std::function<std::unique_ptr<TPrinter>()> Factory);
+
+} // namespace folio
