@@ -1,5 +1,7 @@
 #include "reports/registration.h"
 
+#include "controls/controlclasses.h"
+#include "engine/engineclasses.h"
 #include "platform/core/classregistry.h"
 #include "platform/data/dataclasses.h"
 #include "platform/sql/sqlclasses.h"
@@ -24,6 +26,8 @@ void RegisterFolioClasses()
     // One call per library, lower layers first.
     RegisterDataClasses();
     RegisterSqlClasses();
+    RegisterEngineClasses();
+    RegisterControlClasses();
     RegisterReportClasses();
 }
 

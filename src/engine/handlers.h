@@ -1,0 +1,16 @@
+#pragma once
+// Event handlers named in stored definitions ("BeforePrint = Report1BeforePrint").
+
+#include "platform/core/component.h"
+
+#include <QGenericArgument>
+#include <QString>
+
+namespace folio {
+
+// Calls the handler a definition names: the Q_INVOKABLE method of that name on the nearest owner of From
+// (From's owner first, then its owner, ...) that has one. Returns false when no owner has it.
+bool InvokeNamedHandler(const TComponent* From, const QString& Name, QGenericArgument A0 = {},
+                        QGenericArgument A1 = {}, QGenericArgument A2 = {});
+
+} // namespace folio

@@ -1,0 +1,254 @@
+// TQRPrintable: bounds kept in step with the native size, band alignment, the base print contract.
+#include "engine/printable.h"
+
+#include "engine/band.h"
+#include "engine/report.h"
+#include "platform/graphics/paintercanvas.h"
+#include "printer/printer.h"
+
+namespace folio {
+
+TQRPrintable::TQRPrintable(TComponent* AOwner)
+    : TComponent(AOwner), FFrame(new TQRFrame(this)), FSize(new TQRPrintableSize(nullptr))
+{
+    FSize->setParent(this);
+    FSize->SetOwningControl(this);
+    FFrame->SetOnChange([this] { Invalidate(); });
+    AttachToParent();
+}
+
+TQRPrintable::~TQRPrintable()
+{
+    BeginDestroy();
+    FSize->SetOwningControl(nullptr);
+}
+
+TQRBasePanel* TQRPrintable::ParentPanel() const
+{
+    return qobject_cast<TQRBasePanel*>(parent());
+}
+
+TQRCustomBand* TQRPrintable::ParentBand() const
+{
+    return qobject_cast<TQRCustomBand*>(parent());
+}
+
+void TQRPrintable::SetHostReport(TQRCustomReport* Report)
+{
+    FHostReport = Report;
+    FSize->SetHostReport(Report);
+}
+
+void TQRPrintable::AttachToParent()
+{
+    if (auto* Report = qobject_cast<TQRCustomReport*>(parent())) {
+        FSize->SelectUnit(Report->Units());
+        SetHostReport(Report);
+        ApplyZoom(Report->PanelZoom());
+    } else if (auto* Band = ParentBand()) {
+        FSize->SelectUnit(Band->Size() ? Band->Size()->CurrentUnit() : TQRUnit::Native);
+        if (Band->HostReport()) {
+            SetHostReport(Band->HostReport());
+            ApplyZoom(Band->PanelZoom());
+        }
+    } else {
+        return;
+    }
+    // The current position is stored natively again.
+    SetBounds(Left(), Top(), Width(), Height());
+}
+
+int TQRPrintable::ParentPanelZoom() const
+{
+    const TQRBasePanel* P = ParentPanel();
+    return P ? P->PanelZoom() : 0;
+}
+
+void TQRPrintable::ApplyZoom(int Zoom)
+{
+    FSize->SetZoomPercent(Zoom);
+    FSize->ReapplyZoom();
+}
+
+void TQRPrintable::SetHostBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    FBounds = QRect(ALeft, ATop, AWidth, AHeight);
+    if (FHostReport)
+        FHostReport->RefreshDesignSurface();
+    if (FAlignToBand && !FAlignUpdating)
+        ApplyBandAlignment();
+}
+
+void TQRPrintable::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (Loading()) {
+        // Remembered until the stored "Values" have been applied.
+        if (ALeft)
+            FPendingLeft = ALeft;
+        if (ATop)
+            FPendingTop = ATop;
+        if (AWidth)
+            FPendingWidth = AWidth;
+        if (AHeight)
+            FPendingHeight = AHeight;
+        FBounds = QRect(ALeft, ATop, AWidth, AHeight);
+        return;
+    }
+    FBounds = QRect(ALeft, ATop, AWidth, AHeight);
+    // The native size follows, written in pixels at the current zoom.
+    const TQRUnit Kept = FSize->CurrentUnit();
+    FSize->SelectUnit(TQRUnit::Pixels);
+    auto Sync = [&](int Index, int Pixels) {
+        if (FSize->MeasureAt(Index) != Pixels)
+            FSize->SetMeasureAt(Index, Pixels);
+    };
+    Sync(TQRPrintableSize::IndexHeight, AHeight);
+    Sync(TQRPrintableSize::IndexWidth, AWidth);
+    Sync(TQRPrintableSize::IndexTop, ATop);
+    Sync(TQRPrintableSize::IndexLeft, ALeft);
+    FSize->SelectUnit(Kept);
+    if (FAlignToBand && !FAlignUpdating)
+        ApplyBandAlignment();
+}
+
+void TQRPrintable::Loaded()
+{
+    TComponent::Loaded();
+    const QRect Before = FBounds;
+    FSize->FinishLoading();
+    // Bounds the stored "Values" left at 0 take what the definition wrote.
+    int L = FBounds.left(), T = FBounds.top(), W = FBounds.width(), H = FBounds.height();
+    if (L == 0 && FPendingLeft)
+        L = FPendingLeft;
+    if (T == 0 && FPendingTop)
+        T = FPendingTop;
+    if (W == 0 && FPendingWidth)
+        W = FPendingWidth;
+    if (H == 0 && FPendingHeight)
+        H = FPendingHeight;
+    if (QRect(L, T, W, H) != FBounds)
+        SetBounds(L, T, W, H);
+    Q_UNUSED(Before);
+    AttachToParent();
+}
+
+void TQRPrintable::ApplyBandAlignment()
+{
+    if (!FAlignToBand)
+        return;
+    FAlignUpdating = true;
+    const TQRCustomBand* Band = ParentBand();
+    switch (FAlignment) {
+    case taLeftJustify:
+        SetBounds(0, Top(), Width(), Height());
+        break;
+    case taRightJustify:
+        if (Band)
+            SetBounds(Band->Width() - Width(), Top(), Width(), Height());
+        break;
+    case taCenter:
+        if (Band)
+            SetBounds((Band->Width() - Width()) / 2, Top(), Width(), Height());
+        break;
+    }
+    FAlignUpdating = false;
+}
+
+void TQRPrintable::SetAlignment(TAlignment Value)
+{
+    FAlignment = Value;
+    if (FAlignToBand)
+        ApplyBandAlignment();
+    Invalidate();
+}
+
+void TQRPrintable::SetAlignToBand(bool Value)
+{
+    FAlignToBand = Value;
+    ApplyBandAlignment();
+}
+
+void TQRPrintable::SetEnabled(bool Value)
+{
+    FEnabled = Value;
+    Invalidate();
+}
+
+void TQRPrintable::SetColor(TColor Value)
+{
+    FColor = Value;
+    Invalidate();
+}
+
+void TQRPrintable::SetTransparent(bool Value)
+{
+    FTransparent = Value;
+    Invalidate();
+}
+
+void TQRPrintable::Invalidate()
+{
+    if (FHostReport && !FInRun)
+        FHostReport->RefreshDesignSurface();
+}
+
+void TQRPrintable::ReceiveNotice(QObject* Sender, int Code)
+{
+    Q_UNUSED(Sender);
+    if (Code == 2)
+        ApplyBandAlignment();
+}
+
+void TQRPrintable::BeginRun()
+{
+    FInRun = true;
+    FRunPrinter = FHostReport ? FHostReport->ReportPrinter() : nullptr;
+    FAllPrinted = true;
+}
+
+void TQRPrintable::EndRun()
+{
+    FInRun = false;
+    FRunPrinter = nullptr;
+    FAllPrinted = true;
+}
+
+QRect TQRPrintable::DeviceRect(int X, int Y) const
+{
+    const long double L = X + FSize->Left(), T = Y + FSize->Top();
+    const int XL = FRunPrinter->ToDeviceX(L), YT = FRunPrinter->ToDeviceY(T);
+    const int XR = FRunPrinter->ToDeviceX(L + FSize->Width()),
+              YB = FRunPrinter->ToDeviceY(T + FSize->Height());
+    return QRect(XL, YT, XR - XL, YB - YT);
+}
+
+void TQRPrintable::PrintAt(int X, int Y)
+{
+    if (!FRunPrinter || !FFrame->HasAnyLine())
+        return;
+    FFrame->DrawFrame(*FRunPrinter->PageCanvas(), DeviceRect(X, Y), FRunPrinter->ScaleX(),
+                      FRunPrinter->ScaleY());
+}
+
+void TQRPrintable::PaintDesign(TPainterCanvas& Canvas)
+{
+    if (FInRun)
+        return;
+    const int W = Width(), H = Height();
+    if (!FTransparent) {
+        Canvas.Brush()->SetStyle(TBrush::bsSolid);
+        Canvas.Brush()->SetColor(clWhite);
+        Canvas.FillRect(0, 0, W, H);
+    }
+    Canvas.Pen()->SetStyle(TPen::psSolid);
+    Canvas.Pen()->SetColor(clBlack);
+    Canvas.Pen()->SetWidth(1);
+    Canvas.Polyline({{0, 3}, {0, 0}, {3, 0}});
+    Canvas.Polyline({{0, H - 4}, {0, H - 1}, {3, H - 1}});
+    Canvas.Polyline({{W - 4, 0}, {W - 1, 0}, {W - 1, 3}});
+    Canvas.Polyline({{W - 4, H - 1}, {W - 1, H - 1}, {W - 1, H - 4}});
+    const long double Scale = FSize->ZoomPercent() * (FSize->ScreenResolution() / 254.0L) / 100;
+    FFrame->DrawFrame(Canvas, QRect(0, 0, W - 1, H - 1), Scale, Scale);
+}
+
+} // namespace folio

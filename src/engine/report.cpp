@@ -1,0 +1,1023 @@
+// The report object: outputs, the build, page and column bookkeeping, band list and design surface.
+#include "engine/report.h"
+
+#include "engine/controller.h"
+#include "engine/handlers.h"
+#include "engine/printable.h"
+#include "platform/data/dataset.h"
+#include "platform/graphics/paintercanvas.h"
+#include "printer/messages.h"
+#include "printer/previewinterface.h"
+#include "printer/printer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <cmath>
+
+namespace folio {
+
+namespace {
+
+int Round(long double V)
+{
+    return TQRUnitBase::RoundToPixels(V);
+}
+
+// Bands that span the full printable width rather than one column.
+bool FullWidthType(TQRBandType T)
+{
+    return T == rbTitle || T == rbPageHeader || T == rbPageFooter || T == rbSummary || T == rbOverlay;
+}
+
+// The type that decides a band's width: a child band takes the first non-child band up its chain.
+TQRBandType PlacingType(TQRCustomBand* B)
+{
+    QList<TQRCustomBand*> Seen;
+    while (auto* C = qobject_cast<TQRChildBand*>(B)) {
+        if (C->BandType() != rbChild || !C->ParentBand() || Seen.contains(C))
+            break;
+        Seen.append(C);
+        B = C->ParentBand();
+    }
+    return B->BandType();
+}
+
+} // namespace
+
+// ---- TQRReportBands ----
+
+TQRReportBands::TQRReportBands(TQRCustomReport* Report) : TPersistent(Report), FReport(Report) {}
+
+bool TQRReportBands::HasBand(TQRBandType Type) const
+{
+    return FReport->FindBandOfType(Type) != nullptr;
+}
+
+void TQRReportBands::SetBand(TQRBandType Type, bool Value)
+{
+    if (Value == HasBand(Type))
+        return;
+    if (Value)
+        FReport->CreateBandOfType(Type);
+    else
+        delete FReport->FindBandOfType(Type);
+}
+
+// ---- Creation ----
+
+TQRCustomReport::TQRCustomReport(TComponent* AOwner)
+    : TQRBasePanel(AOwner), FPage(nullptr), FPrinterSettings(new TQRReportPrinterSettings(this)),
+      FPrintSetupChoice(new TQRPrinterSettings(this)), FFunctions(new TQREvEnvironment(this)),
+      FBands(new TQRReportBands(this))
+{
+    SetPagesFromFile(false);
+    FColor = clWhite;
+    // The report's font: Arial 10 points, except on Japanese systems where the platform default stays.
+    if (QLocale::system().language() != QLocale::Japanese) {
+        Font()->SetName(QStringLiteral("Arial"));
+        Font()->SetSize(10);
+    }
+    FPage = new TQRPage(nullptr);
+    FPage->setParent(this);
+    FPage->SetHostReport(this);
+    FPage->SetOwningReport(this);
+    FPage->ApplyToHost();
+    FFunctions->DefineEntry(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));
+    FFunctions->DefineEntry(QStringLiteral("COLUMNNUMBER"), QStringLiteral("0"));
+    FFunctions->DefineEntry(QStringLiteral("REPORTTITLE"), QStringLiteral("''"));
+    FController = new TQRCustomController(this);
+    FController->SetOwnerReport(this);
+    FController->SetActingComponent(this);
+    // The default paper is the default printer's.
+    {
+        TQRPrinter Probe(this);
+        if (Probe.PrintersAvailable())
+            FPage->SetPaperSize(Probe.CurrentPaperSize());
+    }
+}
+
+long double TQRCustomReport::ReportPageWidth() const
+{
+    return FPage->UnitToNative(FPage->CurrentUnit(), true, FPage->Width());
+}
+
+long double TQRCustomReport::ReportPageLength() const
+{
+    return FPage->UnitToNative(FPage->CurrentUnit(), false, FPage->Length());
+}
+
+TQRCustomReport::~TQRCustomReport()
+{
+    BeginDestroy();
+    // Bands and printables go first, while the report they call back is whole.
+    QList<QObject*> Placed;
+    for (QObject* O : children())
+        if (qobject_cast<TQRCustomBand*>(O) || qobject_cast<TQRPrintable*>(O))
+            Placed.append(O);
+    FBandList.clear();
+    qDeleteAll(Placed);
+    delete FController;
+    FController = nullptr;
+    qDeleteAll(FShowingPrinters);
+    delete FReportPrinter;
+    delete FDesignPageImage;
+}
+
+void TQRCustomReport::Loaded()
+{
+    TQRBasePanel::Loaded();
+    FPage->ApplyToHost();
+    OrderBands();
+    PlaceBands();
+}
+
+// ---- Settings ----
+
+void TQRCustomReport::SetUnits(TQRUnit Value)
+{
+    FPage->SelectUnit(Value);
+    for (TQRCustomBand* B : FBandList) {
+        B->Size()->SelectUnit(Value);
+        for (TQRPrintable* P : B->ChildPrintables())
+            P->Size()->SelectUnit(Value);
+    }
+    for (TQRPrintable* P : ChildPrintables())
+        P->Size()->SelectUnit(Value);
+}
+
+void TQRCustomReport::SetZoom(int Value)
+{
+    if (Value <= 0 || Value > 300)
+        return;
+    SetPanelZoom(Value);
+}
+
+void TQRCustomReport::SetPanelZoom(int Zoom)
+{
+    if (Zoom <= 0 || Zoom > 300)
+        return;
+    TQRBasePanel::SetPanelZoom(Zoom);
+    FPage->SetZoomPercent(Zoom);
+    FPage->ReapplyZoom();
+    PlaceBands();
+}
+
+bool TQRCustomReport::PrintIfEmpty() const
+{
+    return FController->PrintIfEmpty();
+}
+
+void TQRCustomReport::SetPrintIfEmpty(bool Value)
+{
+    FController->SetPrintIfEmpty(Value);
+}
+
+long double TQRCustomReport::HostFontSize() const
+{
+    return Font()->Size();
+}
+
+void TQRCustomReport::SetHostWidth(int Pixels)
+{
+    TQRBasePanel::SetBounds(Left(), Top(), Pixels, Height());
+}
+
+void TQRCustomReport::SetHostHeight(int Pixels)
+{
+    TQRBasePanel::SetBounds(Left(), Top(), Width(), Pixels);
+}
+
+void TQRCustomReport::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    const bool Resized = AWidth != Width() || AHeight != Height();
+    TQRBasePanel::SetBounds(ALeft, ATop, AWidth, AHeight);
+    // A Custom page takes the control's new size.
+    if (Resized && !FPage->UpdatingHost())
+        FPage->HostResized(AWidth, AHeight);
+    PlaceBands();
+}
+
+// ---- Band list ----
+
+TQRCustomBand* TQRCustomReport::FindBandOfType(TQRBandType Type) const
+{
+    for (TQRCustomBand* B : FBandList)
+        if (B->BandType() == Type)
+            return B;
+    return nullptr;
+}
+
+void TQRCustomReport::AddBand(TQRCustomBand* Band)
+{
+    if (FBandList.contains(Band))
+        return;
+    FBandList.append(Band);
+    OrderBands();
+    PlaceBands();
+}
+
+void TQRCustomReport::RemoveBand(TQRCustomBand* Band)
+{
+    if (Destroying())
+        return;
+    if (FBandList.removeAll(Band) == 0)
+        return;
+    OrderBands();
+    PlaceBands();
+}
+
+void TQRCustomReport::OrderBands()
+{
+    if (Loading() || Destroying())
+        return;
+    AssignControllerBands();
+    FController->CollectTree();
+    QList<TQRCustomBand*> New;
+    auto Add = [&New](TQRCustomBand* B) {
+        for (; B; B = B->FindChildBand()) {
+            if (New.contains(B))
+                return;
+            New.append(B);
+        }
+    };
+    for (TQRBandType T : {rbPageHeader, rbTitle, rbColumnHeader})
+        for (TQRCustomBand* B : FBandList)
+            if (B->BandType() == T)
+                Add(B);
+    QList<TQRCustomBand*> ControllerBands = New;
+    FController->ListBands(ControllerBands);
+    for (TQRCustomBand* B : ControllerBands)
+        Add(B);
+    for (TQRCustomBand* B : FBandList)
+        if (B->BandType() == rbPageFooter)
+            Add(B);
+    for (TQRCustomBand* B : FBandList)
+        Add(B);
+    // A child whose chain never reaches a listed band keeps its place among the rest.
+    for (TQRCustomBand* B : FBandList)
+        if (!New.contains(B))
+            New.append(B);
+    FBandList = New;
+}
+
+void TQRCustomReport::PlaceBands()
+{
+    if (!FPage || Loading() || Destroying())
+        return;
+    const TQRUnit Kept = Units();
+    SetUnits(TQRUnit::Pixels);
+    int Y = Round(FPage->TopMargin());
+    const int FullWidth = Width() - Round(FPage->LeftMargin() + FPage->RightMargin());
+    const int Columns = std::max(1, FPage->Columns());
+    const int ColumnWidth = (FullWidth - Round(FPage->ColumnSpace()) * (Columns - 1)) / Columns;
+    for (TQRCustomBand* B : FBandList) {
+        if (!B || B->Destroying())
+            continue;
+        B->SetBeingPlaced(true);
+        const int H = B->Height();
+        B->TQRBasePanel::SetBounds(Round(FPage->LeftMargin()), Y, B->Width(), H);
+        B->Size()->SetWidth(FullWidthType(PlacingType(B)) ? FullWidth : ColumnWidth);
+        B->SetBeingPlaced(false);
+        Y += H;
+    }
+    SetUnits(Kept);
+}
+
+TQRBand* TQRCustomReport::CreateBandOfType(TQRBandType Type)
+{
+    auto* Band = new TQRBand(this);
+    Band->SetBandType(Type);
+    const QString Prefix = BandTypeNamePrefix(Type);
+    for (int N = 1;; ++N) {
+        const QString Name = Prefix + QString::number(N);
+        bool Taken = false;
+        for (QObject* O : children())
+            if (O != Band && O->objectName().compare(Name, Qt::CaseInsensitive) == 0)
+                Taken = true;
+        if (Owner() && Owner()->FindComponent(Name))
+            Taken = true;
+        if (!Taken) {
+            Band->SetName(Name);
+            break;
+        }
+    }
+    return Band;
+}
+
+// ---- Text measurement ----
+
+int TQRCustomReport::MeasureTextHeight(const TFont& Font, const QString& Text) const
+{
+    Q_UNUSED(Text);
+    TFont F;
+    F.Assign(Font);
+    F.SetPixelsPerInch(96);
+    if (Font.PixelsPerInch() != 96)
+        F.SetSize(Font.Size());
+    return TFontMetricsCache::TextHeight(F.ToQFont(), QStringLiteral("A"));
+}
+
+int TQRCustomReport::MeasureTextWidth(const TFont& Font, const QString& Text) const
+{
+    TFont F;
+    F.Assign(Font);
+    F.SetPixelsPerInch(96);
+    if (Font.PixelsPerInch() != 96)
+        F.SetSize(Font.Size());
+    return TFontMetricsCache::TextWidth(F.ToQFont(), Text) + 1;
+}
+
+// ---- Design surface ----
+
+void TQRCustomReport::RefreshDesignSurface()
+{
+    if (FRepaintPending)
+        return;
+    FRepaintPending = true;
+    delete FDesignPageImage;
+    FDesignPageImage = nullptr;
+}
+
+void TQRCustomReport::PaintMarginBox(TCanvas& Canvas)
+{
+    const TQRDesignPalette& P = DesignPalette();
+    FPage->UsePixelsTemporarily();
+    Canvas.Pen()->SetStyle(P.MarginLineStyle);
+    Canvas.Pen()->SetColor(P.MarginLineColor);
+    Canvas.Pen()->SetWidth(1);
+    Canvas.Brush()->SetStyle(TBrush::bsClear);
+    Canvas.Rectangle(Round(FPage->LeftMargin()), Round(FPage->TopMargin()),
+                     Width() - Round(FPage->RightMargin()), Height() - Round(FPage->BottomMargin()));
+    Canvas.Pen()->SetStyle(TPen::psSolid);
+    FPage->RevertUnit();
+}
+
+void TQRCustomReport::PaintPageFrame(TCanvas& Canvas)
+{
+    if (!Frame()->HasAnyLine())
+        return;
+    FPage->UsePixelsTemporarily();
+    Frame()->ApplyToPen(*Canvas.Pen());
+    const int L = Round(FPage->LeftMargin()), T = Round(FPage->TopMargin());
+    const int R = Round(FPage->Width() - FPage->RightMargin()) - 1;
+    const int B = Round(FPage->Length() - FPage->BottomMargin()) - 1;
+    auto Line = [&](int X1, int Y1, int X2, int Y2) {
+        Canvas.MoveTo(X1, Y1);
+        Canvas.LineTo(X2, Y2);
+    };
+    if (Frame()->DrawTop())
+        Line(L, T, R, T);
+    if (Frame()->DrawBottom())
+        Line(L, B, R, B);
+    if (Frame()->DrawLeft())
+        Line(L, T, L, B);
+    if (Frame()->DrawRight())
+        Line(R, T, R, B);
+    FPage->RevertUnit();
+}
+
+void TQRCustomReport::PaintColumnLines(TCanvas& Canvas)
+{
+    const int Columns = FPage->Columns();
+    if (Columns < 2)
+        return;
+    const TQRDesignPalette& P = DesignPalette();
+    FPage->UsePixelsTemporarily();
+    Canvas.Pen()->SetWidth(1);
+    Canvas.Pen()->SetStyle(P.MarginLineStyle);
+    Canvas.Pen()->SetColor(P.MarginLineColor);
+    const long double L = FPage->LeftMargin(), Space = FPage->ColumnSpace();
+    const long double G =
+        Round((FPage->Width() - L - FPage->RightMargin() - Space * (Columns - 1)) / Columns);
+    const int Top = Round(FPage->TopMargin());
+    for (int F = 1; F < Columns; ++F) {
+        const int EndOfColumn = Round(L + G * F + Space * (F - 1));
+        const int StartOfNext = Round(L + (Space + G) * F);
+        Canvas.MoveTo(EndOfColumn, 0);
+        Canvas.LineTo(EndOfColumn, Top);
+        Canvas.MoveTo(StartOfNext, 0);
+        Canvas.LineTo(StartOfNext, Top);
+    }
+    Canvas.Pen()->SetStyle(TPen::psSolid);
+    FPage->RevertUnit();
+}
+
+QImage TQRCustomReport::PaintDesignImage()
+{
+    QImage Image(std::max(1, Width()), std::max(1, Height()), QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    {
+        TPainterCanvas Canvas(Painter);
+        FRepaintPending = false;
+        TQRBasePanel::PaintDesign(Canvas);
+        if (FPage->Ruler()) {
+            SetGridFontSize(static_cast<int>(std::fabs(HostFontSize())));
+            DrawGrid(Canvas, Units());
+        }
+        PaintMarginBox(Canvas);
+        PaintPageFrame(Canvas);
+        PaintColumnLines(Canvas);
+    }
+    auto PaintAt = [&Painter](const QPoint& Origin, auto* Control) {
+        Painter.save();
+        Painter.translate(Origin);
+        {
+            TPainterCanvas Canvas(Painter);
+            Control->PaintDesign(Canvas);
+        }
+        Painter.restore();
+    };
+    for (TQRCustomBand* B : FBandList) {
+        PaintAt(B->BoundsRect().topLeft(), B);
+        for (TQRPrintable* P : B->ChildPrintables())
+            PaintAt(B->BoundsRect().topLeft() + P->BoundsRect().topLeft(), P);
+    }
+    for (TQRPrintable* P : ChildPrintables())
+        PaintAt(P->BoundsRect().topLeft(), P);
+    return Image;
+}
+
+// ---- Events ----
+
+void TQRCustomReport::FireBeforePrint(bool& PrintReport)
+{
+    if (FOnBeforePrint)
+        FOnBeforePrint(this, PrintReport);
+    else if (!FBeforePrintName.isEmpty())
+        InvokeNamedHandler(this, FBeforePrintName, Q_ARG(QObject*, this), Q_ARG(bool*, &PrintReport));
+}
+
+void TQRCustomReport::FirePageEvent(const TPageEvent& Handler, const QString& Name)
+{
+    if (Handler)
+        Handler(this);
+    else if (!Name.isEmpty())
+        InvokeNamedHandler(this, Name, Q_ARG(QObject*, this));
+}
+
+void TQRCustomReport::FireNotify(const TNotifyEvent& Handler, const QString& Name, QObject* Sender)
+{
+    if (Handler)
+        Handler(Sender);
+    else if (!Name.isEmpty())
+        InvokeNamedHandler(this, Name, Q_ARG(QObject*, Sender));
+}
+
+namespace {
+int GPumpInterval = 0;
+} // namespace
+
+int TQRCustomReport::PumpInterval()
+{
+    return GPumpInterval;
+}
+
+void TQRCustomReport::SetPumpInterval(int Milliseconds)
+{
+    GPumpInterval = std::max(0, Milliseconds);
+}
+
+void TQRCustomReport::ProcessMessages()
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (GPumpInterval > 0) {
+        static QElapsedTimer Since;
+        if (Since.isValid() && Since.elapsed() < GPumpInterval)
+            return;
+        Since.start();
+    }
+    QCoreApplication::processEvents();
+}
+
+// ---- The run ----
+
+void TQRCustomReport::RunDataLoop()
+{
+    FController->RunData();
+}
+
+void TQRCustomReport::AddPrintClient(TQRPrintable* Printable)
+{
+    FController->AddDataClient(Printable);
+}
+
+void TQRCustomReport::CollectDataSets(TComponent* Holder)
+{
+    for (int I = 0; I < Holder->ComponentCount(); ++I) {
+        TComponent* C = Holder->Components(I);
+        if (auto* D = qobject_cast<TDataSet*>(C))
+            FRunDataSets->append(D);
+        else if (qobject_cast<TQRBasePanel*>(C))
+            CollectDataSets(C);
+    }
+}
+
+void TQRCustomReport::ComputeFooterReserve()
+{
+    FFooterReserve = 0;
+    for (TQRCustomBand* B : FBandList) {
+        if (B->BandType() != rbPageFooter || !B->Enabled())
+            continue;
+        FFooterReserve += B->Size()->Height();
+        QList<TQRCustomBand*> Seen{B};
+        for (TQRCustomBand* C = B->FindChildBand(); C && !Seen.contains(C); C = C->FindChildBand()) {
+            Seen.append(C);
+            FFooterReserve += C->Size()->Height();
+        }
+    }
+}
+
+long double TQRCustomReport::PageExtent(bool CustomUsesLength) const
+{
+    if (!FReportPrinter)
+        return FPage->Length();
+    if (CustomUsesLength && FPage->PaperSize() == TQRPaperSize::Custom)
+        return FReportPrinter->PaperLengthValue();
+    return FPage->Orientation() == TPrinterOrientation::poPortrait ? FReportPrinter->PaperLengthValue()
+                                                                   : FReportPrinter->PaperWidthValue();
+}
+
+int TQRCustomReport::SpaceLeft() const
+{
+    if (FIdle || FCursorY == -1)
+        return 0;
+    return Round(PageExtent(true) - FPage->BottomMargin() - FFooterReserve - FCursorY);
+}
+
+void TQRCustomReport::EmitBand(TQRCustomBand* Band)
+{
+    if (!Band)
+        return;
+    if (Band->AlignToBottom()) {
+        if (Band->BandType() == rbSummary && !FOptions.testFlag(qrreport::LastPageFooter))
+            FFooterReserve = 0;
+        const long double Extent = PageExtent(false);
+        const long double H = Band->Size()->Height();
+        if (Round(H + FPage->BottomMargin() + FFooterReserve) <= Round(Extent) - FCursorY)
+            FCursorY = Round(Extent) - Round(H) - Round(FPage->BottomMargin() + FFooterReserve);
+    }
+    Band->RenderBand();
+}
+
+void TQRCustomReport::OpenPage()
+{
+    ClosePage();
+    ++FCurrentPage;
+    TQREvEnvironment::SetConstantInteger(FPageNumberEntry, FCurrentPage);
+    FReportPrinter->AdvancePage();
+    FCursorY = Round(FPage->TopMargin());
+    FirePageEvent(FOnStartPage, FOnStartPageName);
+    if (FCurrentPage > 1 || FOptions.testFlag(qrreport::FirstPageHeader))
+        EmitBand(FindBandOfType(rbPageHeader));
+    FColumnTop = FCursorY;
+    FCurrentColumn = 1;
+    if (FCurrentPage == 1)
+        if (TQRCustomBand* Title = FindBandOfType(rbTitle))
+            FColumnTop += Round(Title->Size()->Height());
+}
+
+void TQRCustomReport::ClosePage()
+{
+    if (FCurrentPage <= 0)
+        return;
+    FCursorY = Round(FPage->Length() - FPage->BottomMargin() - FFooterReserve);
+    FCursorX = Round(FPage->LeftMargin());
+    if (!(FRunComplete && !FOptions.testFlag(qrreport::LastPageFooter)))
+        EmitBand(FindBandOfType(rbPageFooter));
+    DrawPageOverlay();
+    FirePageEvent(FOnEndPage, FOnEndPageName);
+}
+
+void TQRCustomReport::DrawPageOverlay()
+{
+    for (TQRPrintable* P : ChildPrintables())
+        P->PrintAt(0, 0);
+    if (!Frame()->HasAnyLine())
+        return;
+    TQRPrinter* Pr = FReportPrinter;
+    const int L = Pr->ToDeviceX(FPage->LeftMargin()), T = Pr->ToDeviceY(FPage->TopMargin());
+    const int R = Pr->ToDeviceX(FPage->Width() - FPage->RightMargin());
+    const int B = Pr->ToDeviceY(FPage->Length() - FPage->BottomMargin());
+    Frame()->DrawFrame(*Pr->PageCanvas(), QRect(L, T, R - L, B - T), Pr->ScaleX(), Pr->ScaleY());
+}
+
+void TQRCustomReport::AdvanceColumn()
+{
+    const int Columns = FPage->Columns();
+    if (FCurrentColumn >= Columns) {
+        FCurrentColumn = 1;
+        FCursorX = Round(FPage->LeftMargin());
+        OpenPage();
+    } else {
+        qint64 ColumnWidth;
+        if (TQRCustomBand* Detail = FindBandOfType(rbDetail))
+            ColumnWidth = Round(Detail->Size()->Width());
+        else
+            ColumnWidth = (qint64(Round(FPage->Width() - (FPage->LeftMargin() + FPage->RightMargin()))) -
+                           qint64(Round(FPage->ColumnSpace())) * (Columns - 1)) /
+                          Columns;
+        FCursorX = static_cast<int>(FCursorX + ColumnWidth + Round(FPage->ColumnSpace()));
+        FCursorY = FColumnTop;
+        ++FCurrentColumn;
+    }
+    TQREvEnvironment::SetConstantInteger(FColumnNumberEntry, FCurrentColumn);
+    if (!(FCurrentPage == 1 && FCurrentColumn == 1)) {
+        EmitBand(FindBandOfType(rbColumnHeader));
+        FController->ReprintGroupHeaders();
+    }
+}
+
+void TQRCustomReport::BreakPage()
+{
+    if (FIdle)
+        return;
+    if (FHeaderJustPrinted) {
+        FHeaderJustPrinted = false;
+        return;
+    }
+    do
+        AdvanceColumn();
+    while (FCurrentColumn != 1);
+}
+
+void TQRCustomReport::BreakColumn()
+{
+    if (FIdle)
+        return;
+    if (FColumnBreakArmed || FCurrentColumn > 1)
+        AdvanceColumn();
+    else
+        FColumnBreakArmed = true;
+}
+
+void TQRCustomReport::BuildPages()
+{
+    if (!FIdle)
+        return;
+    delete FDesignPageImage;
+    FDesignPageImage = nullptr;
+    // Margins that leave no room are dropped (the change stays after the build).
+    if (FPage->Width() - FPage->LeftMargin() - FPage->RightMargin() < 0) {
+        FPage->SetLeftMargin(0);
+        FPage->SetRightMargin(0);
+    }
+    if (FPage->Length() - FPage->TopMargin() - FPage->BottomMargin() < 0) {
+        FPage->SetTopMargin(0);
+        FPage->SetBottomMargin(0);
+    }
+    FIdle = false;
+    FCancelRequested = false;
+    FRunComplete = false;
+    FHeaderJustPrinted = false;
+    FColumnBreakArmed = false;
+    BreakInProgress = false;
+    FRunDataSets = std::make_unique<TQRDataSetList>();
+    // However the build ends, the report is idle again and can build once more.
+    struct TIdleAgain
+    {
+        TQRCustomReport* R;
+        ~TIdleAgain()
+        {
+            R->FRunDataSets.reset();
+            R->FIdle = true;
+        }
+    } IdleAgain{this};
+
+    if (TComponent* Form = Owner())
+        CollectDataSets(Form);
+    bool PrintReport = true;
+    FireBeforePrint(PrintReport);
+    if (!PrintReport)
+        return;
+
+    const TQRUnit KeptUnit = Units();
+    bool Opened = false, Activated = false, Prepared = false, Started = false;
+    // The end step: the state is restored and the output ended whatever happened in between.
+    auto Finish = [&]() {
+        SetUnits(KeptUnit);
+        if (Started)
+            EndRunAll();
+        if (Prepared)
+            FController->FinishRun();
+        if (Activated) {
+            FFunctions->Deactivate();
+            GlobalEnvironment()->Deactivate();
+        }
+        FPageNumberEntry = FColumnNumberEntry = nullptr;
+        if (Opened) {
+            if (FCancelRequested)
+                FReportPrinter->AbandonOutput();
+            else
+                FReportPrinter->CloseOutput();
+        }
+    };
+    try {
+        SetUnits(TQRUnit::Native);
+        ApplyPrinterSettings();
+        FReportPrinter->SetJobTitle(FReportTitle);
+        FReportPrinter->SetCompression(FOptions.testFlag(qrreport::Compression));
+        FReportPrinter->OpenOutput();
+        Opened = true;
+        FCursorY = -1;
+        FCurrentPage = 0;
+        FCurrentColumn = FPage->Columns();
+        ComputeFooterReserve();
+        for (TQRCustomBand* B : FBandList)
+            B->AttachReport(this);
+        for (TQRPrintable* P : ChildPrintables())
+            P->SetHostReport(this);
+        FCursorX = Round(FPage->LeftMargin());
+        FController->CollectTree();
+        GlobalEnvironment()->Activate();
+        FFunctions->SetSourceDataSets(FRunDataSets.get());
+        FFunctions->Activate();
+        Activated = true;
+        FPageNumberEntry = FFunctions->EntryConstant(QStringLiteral("PAGENUMBER"));
+        FColumnNumberEntry = FFunctions->EntryConstant(QStringLiteral("COLUMNNUMBER"));
+        TQREvEnvironment::SetConstantText(FFunctions->EntryConstant(QStringLiteral("REPORTTITLE")),
+                                          FReportTitle);
+        FController->PrepareRun();
+        Prepared = true;
+        BeginRunAll();
+        Started = true;
+        RunDataLoop();
+        FCursorX = Round(FPage->LeftMargin());
+        FRunComplete = true;
+        if (!FCancelRequested)
+            ClosePage();
+    } catch (...) {
+        try {
+            Finish();
+        } catch (...) {
+            // The first failure is the one the caller hears of.
+        }
+        FFunctions->SetSourceDataSets(nullptr);
+        throw;
+    }
+    Finish();
+    FFunctions->SetSourceDataSets(nullptr);
+}
+
+// ---- Outputs ----
+
+bool TQRCustomReport::AcquirePrinter()
+{
+    if (!FIdle)
+        return false;
+    QObject* Status = FReportPrinter ? FReportPrinter->StatusWindow() : nullptr;
+    FReportPrinter = new TQRPrinter(this);
+    FReportPrinter->SetStatusWindow(Status);
+    FReportPrinter->SetAfterPreviewHandler(
+        [this](TQRPrinter*) { FireNotify(FOnAfterPreview, FAfterPreviewName, this); });
+    FReportPrinter->SetAfterPrintHandler(
+        [this](TQRPrinter*) { FireNotify(FOnAfterPrint, FAfterPrintName, this); });
+    return true;
+}
+
+void TQRCustomReport::RequestCancel()
+{
+    if (FIdle)
+        return;
+    FCancelRequested = true;
+    if (FReportPrinter)
+        FReportPrinter->CancelOutput();
+}
+
+void TQRCustomReport::RunPreview()
+{
+    ProcessMessages();
+    TQRPrinter* Earlier = FReportPrinter;
+    if (!AcquirePrinter())
+        return;
+    // An earlier preview of this report that is still showing keeps its own printer until it closes.
+    if (Earlier) {
+        if (Earlier->PreviewShowing())
+            FShowingPrinters.append(Earlier);
+        else
+            delete Earlier;
+    }
+    TQRPrinter* Printer = FReportPrinter;
+    Printer->SetOutputTarget(TQROutputTarget::otPageStore);
+    Printer->SetReportWindow(this);
+    Printer->SetJobTitle(FReportTitle);
+    if (FOnPreview || !FOnPreviewName.isEmpty())
+        Printer->SetPreviewHandler(
+            [this](TQRPrinter* Sender) { FireNotify(FOnPreview, FOnPreviewName, Sender); });
+    ApplyPrinterSettings();
+    Printer->ShowPreview();
+    BuildPages();
+    Printer->SetPagesFinal(true);
+    FireNotify(FOnAfterPreview, FAfterPreviewName, this);
+    if (FCancelRequested) {
+        if (FReportPrinter == Printer) {
+            delete Printer;
+            FReportPrinter = nullptr;
+        }
+        return;
+    }
+    do {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    } while (FReportPrinter == Printer && Printer->PreviewShowing() && !QCoreApplication::closingDown());
+}
+
+std::unique_ptr<TQRPrinter> TQRCustomReport::BuildToPageStore(QObject* StatusWindow)
+{
+    TQRPrinter* Kept = FReportPrinter;
+    if (!AcquirePrinter())
+        return nullptr;
+    std::unique_ptr<TQRPrinter> Printer(FReportPrinter);
+    struct TRestore
+    {
+        TQRCustomReport* R;
+        TQRPrinter* Kept;
+        ~TRestore() { R->FReportPrinter = Kept; }
+    } Restore{this, Kept};
+    Printer->SetOutputTarget(TQROutputTarget::otPageStore);
+    Printer->SetJobTitle(FReportTitle);
+    if (StatusWindow)
+        Printer->SetStatusWindow(StatusWindow);
+    BuildPages();
+    Printer->SetPagesFinal(true);
+    return Printer;
+}
+
+void TQRCustomReport::RunPrint()
+{
+    TQRPrinter* Kept = FReportPrinter;
+    if (!AcquirePrinter())
+        return;
+    TQRPrinter* Printer = FReportPrinter;
+    if (!Printer->PrintersAvailable()) {
+        delete Printer;
+        FReportPrinter = Kept;
+        return;
+    }
+    struct TRestore
+    {
+        TQRCustomReport* R;
+        TQRPrinter* Printer;
+        TQRPrinter* Kept;
+        ~TRestore()
+        {
+            delete Printer;
+            R->FReportPrinter = Kept;
+        }
+    } Restore{this, Printer, Kept};
+    Printer->SetOutputTarget(TQROutputTarget::otPrinter);
+    // The progress window follows the build and can cancel it; without a progress library none shows.
+    std::unique_ptr<TQRProgressInterface> Progress;
+    QObject* ProgressWindow = nullptr;
+    if (FShowProgress && ProgressInterfaceClass()) {
+        Progress = ProgressInterfaceClass()();
+        ProgressWindow = Progress ? Progress->OpenProgress(Printer) : nullptr;
+        if (ProgressWindow)
+            Printer->SetStatusWindow(ProgressWindow);
+    }
+    struct TCloseProgress
+    {
+        TQRProgressInterface* Progress;
+        QObject* Window;
+        ~TCloseProgress()
+        {
+            if (Progress && Window)
+                Progress->CloseProgress(Window);
+        }
+    } CloseProgress{Progress.get(), ProgressWindow};
+    BuildPages();
+}
+
+void TQRCustomReport::ReleasePrinter(TQRPrinter* Printer)
+{
+    if (Printer->PreviewShowing())
+        Printer->SetPreviewShowing(false);
+    delete Printer;
+}
+
+void TQRCustomReport::PreviewClosed(TQRPrinter* Printer)
+{
+    if (!FIdle && (!Printer || Printer == FReportPrinter)) {
+        RequestCancel();
+        return;
+    }
+    if (FShowingPrinters.removeAll(Printer) > 0) {
+        ReleasePrinter(Printer);
+        return;
+    }
+    if (FReportPrinter && (!Printer || Printer == FReportPrinter)) {
+        TQRPrinter* P = FReportPrinter;
+        FReportPrinter = nullptr;
+        ReleasePrinter(P);
+    }
+}
+
+bool TQRCustomReport::event(QEvent* E)
+{
+    switch (TQRMessage::MessageOf(E)) {
+    case QRMessagePrintAgain:
+        RunPrint();
+        return true;
+    case QRMessagePreviewClosed:
+        PreviewClosed(reinterpret_cast<TQRPrinter*>(static_cast<TQRMessage*>(E)->LParam()));
+        return true;
+    case QRMessagePageAvailable:
+        return true;
+    default:
+        return TQRBasePanel::event(E);
+    }
+}
+
+void TQRCustomReport::ApplyPrinterSettings()
+{
+    TQRPrinter* P = FReportPrinter;
+    const TQRReportPrinterSettings& S = *FPrinterSettings;
+    P->SelectPrinter(S.ChosenPrinterIndex());
+    P->TrySetPaperSize(FPage->PaperSize());
+    if (P->CurrentPaperSize() == TQRPaperSize::Custom) {
+        // Tenths of a millimetre whatever the report's unit.
+        P->SetPaperWidth(Round(FPage->UnitToNative(FPage->CurrentUnit(), true, FPage->Width())));
+        P->SetPaperLength(Round(FPage->UnitToNative(FPage->CurrentUnit(), false, FPage->Length())));
+    }
+    P->TrySetOrientation(FPage->Orientation());
+    P->TrySetCopies(S.Copies());
+    P->TrySetOutputBin(S.OutputBin());
+    P->SetRangeFirst(S.FirstPage());
+    P->SetRangeLast(S.LastPage());
+    P->TrySetDuplex(S.Duplex());
+    TPrinterSettings& D = P->DeviceSettings();
+    D.SetUseStandardprinter(S.UseStandardprinter());
+    D.SetPrintMetaFile(S.PrintMetaFile());
+    D.SetUseCustomBinCode(S.UseCustomBinCode());
+    D.SetCustomBinCode(S.CustomBinCode());
+    D.SetUseCustomPaperCode(S.UseCustomPaperCode());
+    D.SetCustomPaperCode(S.CustomPaperCode());
+    D.SetPrintQuality(S.PrintQuality());
+    D.SetCollate(S.Collate());
+    D.SetColorOption(S.ColorOption());
+    D.SetExtendedDuplex(S.ExtendedDuplex());
+    P->SetApplyHandler(FOnApplyPrinterSettings);
+    P->SetReadHandler(FOnGetPrinterSettings);
+}
+
+// ---- TQRReport ----
+
+TQRReport::TQRReport(TComponent* AOwner) : TQRCustomReport(AOwner)
+{
+    delete FController;
+    auto* C = new TQRController(this);
+    C->SetOwnerReport(this);
+    C->SetActingComponent(this);
+    FController = C;
+}
+
+TDataSet* TQRReport::DataSet() const
+{
+    return static_cast<TQRController*>(FController)->DataSet();
+}
+
+void TQRReport::SetDataSet(TDataSet* Value)
+{
+    static_cast<TQRController*>(FController)->SetDataSet(Value);
+}
+
+int TQRReport::RecordCount() const
+{
+    TDataSet* D = DataSet();
+    if (!D || !D->Active())
+        return 1;
+    try {
+        return D->RecordCount();
+    } catch (...) {
+        return 1;
+    }
+}
+
+void TQRReport::AssignControllerBands()
+{
+    auto* C = static_cast<TQRController*>(FController);
+    C->SetDetailBand(FindBandOfType(rbDetail));
+    C->SetHeaderBand(FindBandOfType(rbTitle));
+    C->SetFooterBand(FindBandOfType(rbSummary));
+}
+
+void TQRReport::RunDataLoop()
+{
+    AssignControllerBands();
+    auto* C = static_cast<TQRController*>(FController);
+    if (FOnNeedData)
+        C->SetNeedDataHandler(FOnNeedData);
+    else if (!OnNeedDataName().isEmpty())
+        C->SetNeedDataHandler([this](QObject* Sender, bool& More) {
+            InvokeNamedHandler(this, OnNeedDataName(), Q_ARG(QObject*, Sender), Q_ARG(bool*, &More));
+        });
+    else
+        C->SetNeedDataHandler(nullptr);
+    TQRCustomReport::RunDataLoop();
+}
+
+} // namespace folio
