@@ -42,8 +42,8 @@ double PeakMiB()
 void WriteTable(const QString& Path, int Records)
 {
     // Bookkeeping remarks in GBK, as in the sample table, of varying length.
-    const QStringList Remarks = {QStringLiteral("提取现金备用"), QStringLiteral("支付办公用品费"),
-                                 QStringLiteral("收到货款"), QStringLiteral("报销差旅费"),
+    const QStringList Remarks = {QStringLiteral("提取现金备用"),    QStringLiteral("支付办公用品费"),
+                                 QStringLiteral("收到货款"),        QStringLiteral("报销差旅费"),
                                  QStringLiteral("office supplies"), QStringLiteral("结转本年利润")};
     TDbfWriter W(Path,
                  {{QStringLiteral("DATE"), 'C', 6, 0},

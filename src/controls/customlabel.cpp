@@ -215,8 +215,7 @@ void TQRCustomLabel::BreakIntoLines()
     FBrokenLines.clear();
     TQRCustomReport* Report = HostReport();
     const bool Measure = Report != nullptr;
-    const int MinHeight =
-        Measure ? MeasureTextHeight() * ZoomPercent() / 100 + 1 : 0;
+    const int MinHeight = Measure ? MeasureTextHeight() * ZoomPercent() / 100 + 1 : 0;
     TQRLineBreaker Breaker(
         FBrokenLines, [this](const QString& T) { return TextPixelWidth(T); }, Width(), FAutoSize, FWordWrap);
 
@@ -292,7 +291,8 @@ void TQRCustomLabel::PrintAt(int X, int Y)
     TCanvas* Canvas = Printer->PageCanvas();
     Canvas->SetFont(*FFont);
     const long double LineHeight = Canvas->TextHeight(QStringLiteral("W")) / Printer->ScaleY();
-    PrintLines(Size()->Left() + X, Size()->Top() + Y, Size()->Width(), Size()->Height(), LineHeight, FAutoStretch);
+    PrintLines(Size()->Left() + X, Size()->Top() + Y, Size()->Width(), Size()->Height(), LineHeight,
+               FAutoStretch);
 }
 
 void TQRCustomLabel::PrintLines(long double Left, long double Top, long double Width, long double Height,
@@ -438,8 +438,8 @@ void TQRCustomLabel::PrintOneLine(int Index)
     if (!Line.isEmpty()) {
         TQRPrinter* Printer = RunPrinter();
         const quint32 Options = UseRightToLeftReading() ? ETO_RTLREADING : 0;
-        Printer->PageCanvas()->ExtTextOut(Printer->ToDeviceX(FRun.TextX), Printer->ToDeviceY(FRun.Cursor), Options,
-                                          nullptr, Line);
+        Printer->PageCanvas()->ExtTextOut(Printer->ToDeviceX(FRun.TextX), Printer->ToDeviceY(FRun.Cursor),
+                                          Options, nullptr, Line);
     }
     FRun.Cursor += FRun.LineHeight;
 }

@@ -6,7 +6,6 @@
 
 namespace folio {
 
-
 // Prints the display text of DataField in DataSet at the current record, through Mask for number and
 // date fields; memo and blob fields print their text line by line. A missing dataset or field, or a
 // value that cannot be read, prints nothing.

@@ -9,7 +9,8 @@
 
 namespace folio::test {
 
-TRowsDataSet::TRowsDataSet(const QList<TColumn>& Columns, const QList<QList<QVariant>>& Rows, TComponent* AOwner)
+TRowsDataSet::TRowsDataSet(const QList<TColumn>& Columns, const QList<QList<QVariant>>& Rows,
+                           TComponent* AOwner)
     : TDBDataSet(AOwner), FColumns(Columns), FRows(Rows)
 {
 }

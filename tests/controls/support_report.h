@@ -26,7 +26,8 @@ public:
         QString Name;
         TFieldType Type;
     };
-    TRowsDataSet(const QList<TColumn>& Columns, const QList<QList<QVariant>>& Rows, TComponent* AOwner = nullptr);
+    TRowsDataSet(const QList<TColumn>& Columns, const QList<QList<QVariant>>& Rows,
+                 TComponent* AOwner = nullptr);
 
 protected:
     void OpenSource() override { FRecord = -1; }
@@ -49,7 +50,8 @@ std::unique_ptr<TQRReport> MakeReport();
 // A band of a type and native height on the report.
 TQRBand* AddBand(TQRReport& Report, TQRBandType Type, long double Height);
 // A text control on a band at native (Left, Top) with native (Width, Height).
-template <class T> T* AddText(TQRCustomBand& Band, long double Left, long double Top, long double Width, long double Height)
+template <class T>
+T* AddText(TQRCustomBand& Band, long double Left, long double Top, long double Width, long double Height)
 {
     auto* C = new T(&Band);
     C->Size()->SelectUnit(TQRUnit::Native);

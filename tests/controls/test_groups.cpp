@@ -51,7 +51,8 @@ TQRSubDetail* AddSubDetail(TQRReport& Report, TComponent* Master, TDataSet* Data
     return S;
 }
 
-std::unique_ptr<TRowsDataSet> Rows(const QList<TRowsDataSet::TColumn>& Columns, const QList<QList<QVariant>>& Data)
+std::unique_ptr<TRowsDataSet> Rows(const QList<TRowsDataSet::TColumn>& Columns,
+                                   const QList<QList<QVariant>>& Data)
 {
     auto D = std::make_unique<TRowsDataSet>(Columns, Data);
     D->Open();
@@ -123,6 +124,7 @@ private Q_SLOTS:
         auto Data = Rows({{QStringLiteral("K"), ftString}, {QStringLiteral("V"), ftInteger}},
                          {{"A", 1}, {"A", 2}, {"B", 4}});
         R->SetDataSet(Data.get());
+        AddBand(*R, rbDetail, 50); // each detail print steps the totals
         TQRGroup* G = AddGroup(*R, QStringLiteral("K"));
         TQRExpr* Sum = Say(*AddFooter(*R, *G), QStringLiteral("SUM(V)"));
         Sum->SetMask(QStringLiteral("'S '0"));

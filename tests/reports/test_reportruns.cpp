@@ -215,7 +215,8 @@ private Q_SLOTS:
     {
         QTemporaryDir Dir;
         {
-            TDbfWriter W(Dir.filePath(QStringLiteral("SSJ.DBF")), {{QStringLiteral("PNAME"), 'C', 20, 0}}, 936);
+            TDbfWriter W(Dir.filePath(QStringLiteral("SSJ.DBF")), {{QStringLiteral("PNAME"), 'C', 20, 0}},
+                         936);
             for (int I = 0; I < 30; ++I)
                 W.Append({QStringLiteral("钢笔")});
             W.Close();
