@@ -1,6 +1,9 @@
 // The printable controls in the class registry.
 #include "controls/controlclasses.h"
 
+#include "controls/dbtext.h"
+#include "controls/expr.h"
+#include "controls/label.h"
 #include "controls/shape.h"
 #include "platform/core/classregistry.h"
 
@@ -9,6 +12,9 @@ namespace folio {
 void RegisterControlClasses()
 {
     RegisterClass<TQRShape>(QStringLiteral("TQRShape"));
+    RegisterClass<TQRLabel>(QStringLiteral("TQRLabel"));
+    RegisterClass<TQRDBText>(QStringLiteral("TQRDBText"));
+    RegisterClass<TQRExpr>(QStringLiteral("TQRExpr"));
 }
 
 } // namespace folio

@@ -2,7 +2,9 @@
 #include "engine/engineclasses.h"
 
 #include "engine/band.h"
+#include "engine/group.h"
 #include "engine/report.h"
+#include "engine/subdetail.h"
 #include "platform/core/classregistry.h"
 
 namespace folio {
@@ -12,6 +14,8 @@ void RegisterEngineClasses()
     RegisterClass<TQRReport>(QStringLiteral("TQRReport"));
     RegisterClass<TQRBand>(QStringLiteral("TQRBand"));
     RegisterClass<TQRChildBand>(QStringLiteral("TQRChildBand"));
+    RegisterClass<TQRGroup>(QStringLiteral("TQRGroup"));
+    RegisterClass<TQRSubDetail>(QStringLiteral("TQRSubDetail"));
 }
 
 } // namespace folio

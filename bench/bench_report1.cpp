@@ -1,0 +1,114 @@
+// Report definition 1 over a generated WHZZ.DBF of 1,000,000 records (or the count given as the first
+// argument): the table is written, the stored definition read, the pages built into the page store and
+// saved to a report file, each step timed apart; the resident memory is sampled as the pages go by and the
+// peak is printed at the end. A plain program: one build is the measurement.
+#include "engine/report.h"
+#include "expr/environment.h"
+#include "platform/core/reader.h"
+#include "platform/data/dbfwriter.h"
+#include "printer/printer.h"
+#include "reports/form2.h"
+#include "reports/registration.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace folio;
+
+namespace {
+
+// Resident memory now, in MiB (Linux).
+double ResidentMiB()
+{
+    QFile F(QStringLiteral("/proc/self/statm"));
+    if (!F.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> Parts = F.readAll().split(' ');
+    return Parts.size() > 1 ? Parts[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
+
+double PeakMiB()
+{
+    rusage U{};
+    getrusage(RUSAGE_SELF, &U);
+    return U.ru_maxrss / 1024.0;
+}
+
+void WriteTable(const QString& Path, int Records)
+{
+    // Bookkeeping remarks in GBK, as in the sample table, of varying length.
+    const QStringList Remarks = {QStringLiteral("提取现金备用"),    QStringLiteral("支付办公用品费"),
+                                 QStringLiteral("收到货款"),        QStringLiteral("报销差旅费"),
+                                 QStringLiteral("office supplies"), QStringLiteral("结转本年利润")};
+    TDbfWriter W(Path,
+                 {{QStringLiteral("DATE"), 'C', 6, 0},
+                  {QStringLiteral("NO"), 'C', 5, 0},
+                  {QStringLiteral("MARK"), 'C', 20, 0},
+                  {QStringLiteral("MONEY"), 'N', 12, 2}},
+                 936);
+    for (int I = 0; I < Records; ++I)
+        W.Append({QStringLiteral("981231"), QString::number(I % 100000).rightJustified(5, QLatin1Char('0')),
+                  Remarks[I % Remarks.size()], (I % 100000) / 100.0});
+    W.Close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication App(argc, argv);
+    const int Records = argc > 1 ? std::max(0, atoi(argv[1])) : 1000000;
+    RegisterFolioClasses();
+    InitializeEvaluator();
+
+    QTemporaryDir Dir;
+    QElapsedTimer Clock;
+    Clock.start();
+    WriteTable(Dir.filePath(QStringLiteral("WHZZ.DBF")), Records);
+    std::printf("write table       %9d records  %8.2f s\n", Records, Clock.nsecsElapsed() / 1e9);
+
+    TForm2 Form;
+    TReader::ReadFile(QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/report1.qrd"), &Form);
+    Form.SetDatabaseDirectory(Dir.path());
+    auto* Report = qobject_cast<TQRCustomReport*>(Form.Report());
+    if (!Report) {
+        std::fprintf(stderr, "bench_report1: the definition holds no report\n");
+        return 1;
+    }
+    const double Before = ResidentMiB();
+    double Sampled = 0;
+    int Pages = 0;
+    Report->SetOnEndPage([&](TQRCustomReport*) {
+        if (++Pages % 10000 == 0) {
+            Sampled = ResidentMiB();
+            std::printf("  page %6d      resident %8.1f MiB\n", Pages, Sampled);
+            std::fflush(stdout);
+        }
+    });
+
+    Clock.restart();
+    std::unique_ptr<TQRPrinter> Printer = Report->BuildToPageStore();
+    const double Build = Clock.nsecsElapsed() / 1e9;
+    if (!Printer) {
+        std::fprintf(stderr, "bench_report1: the report refused to build\n");
+        return 1;
+    }
+    std::printf("build pages       %9d pages    %8.2f s  %12.0f records/s\n", Printer->PagesProduced(), Build,
+                Build > 0 ? Records / Build : 0.0);
+
+    Clock.restart();
+    const QString Saved = Dir.filePath(QStringLiteral("REPORT1.QRP"));
+    Printer->SaveReportFile(Saved);
+    std::printf("save report file  %9lld bytes    %8.2f s\n", static_cast<long long>(QFileInfo(Saved).size()),
+                Clock.nsecsElapsed() / 1e9);
+    std::printf("resident before build %.1f MiB, after %.1f MiB, peak %.1f MiB\n", Before, ResidentMiB(),
+                PeakMiB());
+    return 0;
+}

@@ -1,0 +1,447 @@
+// TQRCustomLabel: line breaking against the measuring device, AutoSize, and printing with stretch.
+#include "controls/customlabel.h"
+
+#include "controls/linebreaker.h"
+#include "engine/band.h"
+#include "engine/handlers.h"
+#include "engine/report.h"
+#include "printer/printer.h"
+
+#include <cmath>
+
+namespace folio {
+
+namespace {
+// Multiply-divide rounded to the nearest integer, halves to even.
+int MulDivRound(int Value, int Numerator, int Denominator)
+{
+    if (Denominator == 0)
+        return 0;
+    return static_cast<int>(std::nearbyint(static_cast<long double>(Value) * Numerator / Denominator));
+}
+} // namespace
+
+TQRCustomLabel::TQRCustomLabel(TComponent* AOwner) : TQRPrintable(AOwner), FFont(new TFont(this))
+{
+    connect(FFont, &TFont::Changed, this, [this] { FontChanged(); });
+    connect(this, &QObject::objectNameChanged, this, [this](const QString& N) { NameChanged(N); });
+    FollowParentFont(true);
+}
+
+TQRCustomLabel::~TQRCustomLabel() = default;
+
+// ---- Settings ----
+
+void TQRCustomLabel::SetCaption(const QString& Value)
+{
+    FCaption = Value;
+    FPrintText = Value;
+    BreakIntoLines();
+    Invalidate();
+}
+
+void TQRCustomLabel::SetAutoSize(bool Value)
+{
+    FAutoSize = Value;
+    BreakIntoLines();
+    Invalidate();
+}
+
+void TQRCustomLabel::SetAutoStretch(bool Value)
+{
+    FAutoStretch = Value;
+    Invalidate();
+}
+
+void TQRCustomLabel::SetWordWrap(bool Value)
+{
+    FWordWrap = Value;
+    Invalidate();
+}
+
+void TQRCustomLabel::SetParentFont(bool Value)
+{
+    FParentFont = Value;
+    FollowParentFont(true);
+}
+
+void TQRCustomLabel::SetBiDiMode(TBiDiMode Value)
+{
+    FBiDiMode = Value;
+    FParentBiDiMode = false;
+    Invalidate();
+}
+
+void TQRCustomLabel::FollowParentFont(bool Rebreak)
+{
+    const TQRBasePanel* Panel = ParentPanel();
+    if (!FParentFont || !Panel)
+        return;
+    FFollowing = true;
+    FFont->Assign(*Panel->Font());
+    if (FStoredFontSize > 0)
+        FFont->SetSize(FStoredFontSize);
+    FFollowing = false;
+    FMeasureFontValid = false;
+    if (Rebreak)
+        BreakIntoLines();
+}
+
+void TQRCustomLabel::FontChanged()
+{
+    FMeasureFontValid = false;
+    if (FFollowing)
+        return;
+    // A font set on the control itself stops it from following its parent's, as on the platform.
+    if (!Loading())
+        FParentFont = false;
+    BreakIntoLines();
+}
+
+void TQRCustomLabel::NameChanged(const QString& NewName)
+{
+    // A caption that only showed the old name follows the new one (not while a definition is read).
+    if (!Loading() && (FCaption.isEmpty() || FCaption == FLastName))
+        SetCaption(NewName);
+    FLastName = NewName;
+}
+
+TQRPrintable::TAlignment TQRCustomLabel::EffectiveAlignment() const
+{
+    if (!UseRightToLeftAlignment())
+        return Alignment();
+    switch (Alignment()) {
+    case taLeftJustify:
+        return taRightJustify;
+    case taRightJustify:
+        return taLeftJustify;
+    case taCenter:
+        break;
+    }
+    return taCenter;
+}
+
+bool TQRCustomLabel::Designing() const
+{
+    return false;
+}
+
+// ---- Stored form ----
+
+void TQRCustomLabel::DefineProperties(TFiler& Filer)
+{
+    TQRPrintable::DefineProperties(Filer);
+    Filer.DefineProperty(
+        QStringLiteral("FontSize"),
+        [this](const TDefValue& V) {
+            if (V.Kind == TDefValue::vaInteger)
+                FStoredFontSize = static_cast<int>(V.Integer);
+        },
+        [this] { return TDefValue::FromInteger(FFont->Size()); }, true);
+}
+
+bool TQRCustomLabel::IsPropertyStored(const QString& PropertyName) const
+{
+    if (PropertyName == QLatin1String("Font"))
+        return !FParentFont;
+    return TQRPrintable::IsPropertyStored(PropertyName);
+}
+
+void TQRCustomLabel::Loaded()
+{
+    TQRPrintable::Loaded();
+    FLastName = Name();
+    // The bounds stay as stored: the lines are broken (and the control sized) when a build starts.
+    if (FParentFont) {
+        FollowParentFont(false);
+    } else if (FStoredFontSize > 0) {
+        FFollowing = true;
+        FFont->SetSize(FStoredFontSize);
+        FFollowing = false;
+    }
+    FMeasureFontValid = false;
+}
+
+// ---- Measuring and line breaking ----
+
+int TQRCustomLabel::ZoomPercent() const
+{
+    return Size()->ZoomPercent();
+}
+
+void TQRCustomLabel::PrepareMeasureFont() const
+{
+    if (!FMeasureFontValid) {
+        // The measuring device is 96 pixels per inch whatever the font was set up for.
+        TFont F;
+        F.Assign(*FFont);
+        F.SetPixelsPerInch(96);
+        if (FFont->PixelsPerInch() != 96)
+            F.SetSize(FFont->Size());
+        FMeasureFont = F.ToQFont();
+        FMeasureHeight = TFontMetricsCache::TextHeight(FMeasureFont, QStringLiteral("A"));
+        FMeasureFontValid = true;
+    }
+}
+
+int TQRCustomLabel::MeasureTextHeight() const
+{
+    PrepareMeasureFont();
+    return FMeasureHeight;
+}
+
+int TQRCustomLabel::TextPixelWidth(const QString& Text) const
+{
+    PrepareMeasureFont();
+    const int Width = TFontMetricsCache::TextWidth(FMeasureFont, Text);
+    if (!HostReport())
+        return Width;
+    return MulDivRound(Width + 1, ZoomPercent(), 100);
+}
+
+int TQRCustomLabel::TextPixelHeight() const
+{
+    if (!ParentPanel()) {
+        PrepareMeasureFont();
+        return TFontMetricsCache::TextWidth(FMeasureFont, QStringLiteral("W"));
+    }
+    return MulDivRound(MeasureTextHeight(), ZoomPercent(), 100);
+}
+
+void TQRCustomLabel::BreakIntoLines()
+{
+    if (!ParentPanel() || FResizing || Loading())
+        return;
+    FBrokenLines.clear();
+    TQRCustomReport* Report = HostReport();
+    const bool Measure = Report != nullptr;
+    const int MinHeight = Measure ? MeasureTextHeight() * ZoomPercent() / 100 + 1 : 0;
+    TQRLineBreaker Breaker(
+        FBrokenLines, [this](const QString& T) { return TextPixelWidth(T); }, Width(), FAutoSize, FWordWrap);
+
+    auto EnsureHeight = [&] {
+        if (Measure && Height() < MinHeight) {
+            FResizing = true;
+            SetBounds(Left(), Top(), Width(), MinHeight);
+            FResizing = false;
+        }
+    };
+    if (TextFromCaption()) {
+        Breaker.AppendSourceLine(FPrintText);
+        EnsureHeight();
+    } else if (!FSourceLines.isEmpty()) {
+        if (FAutoSize)
+            FBrokenLines = FSourceLines;
+        else
+            for (const QString& Line : std::as_const(FSourceLines))
+                Breaker.AppendSourceLine(Line);
+    } else if (Designing()) {
+        Breaker.AppendSourceLine(Name());
+        EnsureHeight();
+    }
+
+    if (!FAutoSize || !Measure)
+        return;
+    int W = 0;
+    for (const QString& Line : std::as_const(FBrokenLines))
+        W = std::max(W, TextPixelWidth(Line));
+    if (Frame()->DrawLeft())
+        W += Frame()->Width();
+    if (Frame()->DrawRight())
+        W += Frame()->Width();
+    int NewLeft = Left();
+    switch (EffectiveAlignment()) {
+    case taRightJustify:
+        NewLeft += Width() - W;
+        break;
+    case taCenter:
+        NewLeft += (Width() - W) / 2;
+        break;
+    case taLeftJustify:
+        break;
+    }
+    int NewHeight = Height();
+    if ((FBrokenLines.isEmpty() && Designing()) || NewHeight < MinHeight)
+        NewHeight = MinHeight;
+    if (NewLeft != Left() || W != Width() || NewHeight != Height()) {
+        FResizing = true;
+        SetBounds(NewLeft, Top(), W, NewHeight);
+        FResizing = false;
+    }
+}
+
+// ---- Printing ----
+
+void TQRCustomLabel::BeginRun()
+{
+    TQRPrintable::BeginRun();
+    FollowParentFont(false);
+    SetCaption(FCaption);
+}
+
+void TQRCustomLabel::PrintAt(int X, int Y)
+{
+    if (!TakesPart())
+        return;
+    if (!RunPrinter())
+        BeginRun();
+    TQRPrinter* Printer = RunPrinter();
+    if (!Printer || !Printer->PageCanvas())
+        return;
+    TCanvas* Canvas = Printer->PageCanvas();
+    Canvas->SetFont(*FFont);
+    const long double LineHeight = Canvas->TextHeight(QStringLiteral("W")) / Printer->ScaleY();
+    PrintLines(Size()->Left() + X, Size()->Top() + Y, Size()->Width(), Size()->Height(), LineHeight,
+               FAutoStretch);
+}
+
+void TQRCustomLabel::PrintLines(long double Left, long double Top, long double Width, long double Height,
+                                long double LineHeight, bool Stretch)
+{
+    TQRPrinter* Printer = RunPrinter();
+    TCanvas* Canvas = Printer->PageCanvas();
+
+    // 1. The handler may replace the text of this print.
+    const QString KeptText = FPrintText;
+    bool Replaced = false;
+    if (FOnPrint || !FOnPrintName.isEmpty()) {
+        QString Value = FPrintText;
+        if (FOnPrint)
+            FOnPrint(this, Value);
+        else
+            InvokeNamedHandler(this, FOnPrintName, Q_ARG(QObject*, this), Q_ARG(QString*, &Value));
+        Canvas->SetFont(*FFont);
+        Height = Size()->Height();
+        LineHeight = Canvas->TextHeight(QStringLiteral("W")) / Printer->ScaleY();
+        if (Value != FPrintText) {
+            FPrintText = Value;
+            Replaced = true;
+            BreakIntoLines();
+        }
+    }
+
+    // 2. The breaking may resize the control: keep the width given.
+    BreakIntoLines();
+    const long double EarlierWidth = Width;
+    Width = Size()->Width();
+    // An auto-sized control moved its left edge to keep its right edge or centre; the box follows it so
+    // that the fill and the frame stay under the text.
+    if (FAutoSize) {
+        if (EffectiveAlignment() == taRightJustify)
+            Left -= Width - EarlierWidth;
+        else if (EffectiveAlignment() == taCenter)
+            Left -= (Width - EarlierWidth) / 2;
+    }
+
+    // 3. Background.
+    if (!Transparent())
+        FillStrip(Left, Top, Left + Width, Top + Height);
+
+    // 4. Frame inset: frame widths are points.
+    const long double FrameWidth = std::nearbyint(Frame()->Width() / 72.0L * 254.0L);
+    const bool AnyFrame = Frame()->HasAnyLine();
+    if (AnyFrame) {
+        if (Frame()->DrawTop())
+            Top += FrameWidth;
+        if (Frame()->DrawLeft())
+            Left += FrameWidth;
+    }
+
+    // 5.
+    FRun.Left = Left;
+    FRun.Top = Top;
+    FRun.Width = Width;
+    FRun.Height = Height;
+    FRun.LineHeight = LineHeight;
+    FRun.Stretch = Stretch;
+    FRun.BoxBottom = Top + Height + 1;
+    FRun.Cursor = Top;
+    FRun.Growth = 0;
+    FReserved = false;
+
+    // 6, 7. Text position and alignment.
+    FRun.TextX = Left;
+    Canvas->SetBkMode(bmTransparent);
+    quint32 Align = TA_TOP;
+    switch (EffectiveAlignment()) {
+    case taLeftJustify:
+        Align |= TA_LEFT;
+        break;
+    case taRightJustify:
+        Align |= TA_RIGHT;
+        FRun.TextX += Width;
+        break;
+    case taCenter:
+        Align |= TA_CENTER;
+        FRun.TextX += Width / 2;
+        break;
+    }
+    if (UseRightToLeftReading())
+        Align |= TA_RTLREADING;
+    Canvas->SetTextAlign(Align);
+
+    // 8-10. Lines, continuing where the previous page stopped.
+    if (AllPrinted())
+        FNextLineIndex = 0;
+    while (FNextLineIndex < FBrokenLines.size() && LineFits()) {
+        PrintOneLine(FNextLineIndex);
+        ++FNextLineIndex;
+    }
+    SetAllPrinted(!(FNextLineIndex < FBrokenLines.size() && FAutoStretch));
+
+    // 11, 12.
+    Canvas->RemoveClipping();
+    if (AnyFrame) {
+        const int X1 = Printer->ToDeviceX(Left - FrameWidth);
+        const int Y1 = Printer->ToDeviceY(Top - FrameWidth);
+        const int X2 = Printer->ToDeviceX(Left + Width);
+        const int Y2 = Printer->ToDeviceY(Top + Height + FRun.Growth);
+        Frame()->DrawFrame(*Canvas, QRect(X1, Y1, X2 - X1, Y2 - Y1), Printer->ScaleX(), Printer->ScaleY());
+    }
+
+    // 13.
+    if (Replaced)
+        FPrintText = KeptText;
+}
+
+void TQRCustomLabel::FillStrip(long double Left, long double Top, long double Right, long double Bottom)
+{
+    TQRPrinter* Printer = RunPrinter();
+    TCanvas* Canvas = Printer->PageCanvas();
+    Canvas->Brush()->SetStyle(TBrush::bsSolid);
+    Canvas->Brush()->SetColor(Color());
+    Canvas->FillRect(Printer->ToDeviceX(Left), Printer->ToDeviceY(Top), Printer->ToDeviceX(Right),
+                     Printer->ToDeviceY(Bottom));
+}
+
+bool TQRCustomLabel::LineFits()
+{
+    if (FRun.Cursor + FRun.LineHeight <= FRun.BoxBottom)
+        return true;
+    if (!FRun.Stretch)
+        return false;
+    TQRCustomBand* Band = ParentBand();
+    if (!Band || !Band->HasRoomFor(FRun.LineHeight))
+        return false;
+    const long double Remembered = FRun.Growth;
+    Band->ReserveExtraHeight(FRun.LineHeight, FReserved, FRun.Growth);
+    FRun.BoxBottom = FRun.Top + FRun.Height + 1 + FRun.Growth;
+    if (!Transparent())
+        FillStrip(FRun.Left, FRun.Top + FRun.Height + Remembered, FRun.Left + FRun.Width,
+                  FRun.Top + FRun.Height + FRun.Growth);
+    return true;
+}
+
+void TQRCustomLabel::PrintOneLine(int Index)
+{
+    const QString& Line = FBrokenLines.at(Index);
+    if (!Line.isEmpty()) {
+        TQRPrinter* Printer = RunPrinter();
+        const quint32 Options = UseRightToLeftReading() ? ETO_RTLREADING : 0;
+        Printer->PageCanvas()->ExtTextOut(Printer->ToDeviceX(FRun.TextX), Printer->ToDeviceY(FRun.Cursor),
+                                          Options, nullptr, Line);
+    }
+    FRun.Cursor += FRun.LineHeight;
+}
+
+} // namespace folio
