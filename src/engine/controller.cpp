@@ -49,10 +49,17 @@ void TQRCustomController::Notification(TComponent* AComponent, TOperation Operat
         return;
     if (AComponent == FMasterComponent)
         FMasterComponent = nullptr;
-    FBeforeList.removeAll(static_cast<TQRCustomController*>(AComponent));
-    FAfterList.removeAll(static_cast<TQRCustomController*>(AComponent));
-    FGroupList.removeAll(static_cast<TQRCustomBand*>(AComponent));
-    FClientList.removeAll(static_cast<TQRPrintable*>(AComponent));
+    // The component is being destroyed, so it is compared by address only, never cast to its class: every
+    // class held here has TComponent as its first base, at the same address.
+    const auto Drop = [AComponent](auto& List) {
+        List.removeIf([AComponent](const auto* Item) {
+            return static_cast<const void*>(Item) == static_cast<const void*>(AComponent);
+        });
+    };
+    Drop(FBeforeList);
+    Drop(FAfterList);
+    Drop(FGroupList);
+    Drop(FClientList);
 }
 
 void TQRCustomController::CollectTree()

@@ -130,7 +130,10 @@ TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
     if (It == TextFonts.end()) {
         TTextFont T;
         // The same Qt font the player draws with, so that the PDF and the preview pick the same faces.
-        const QFont Q = MakeQFont(F.FaceName, Height, Bold, F.Italic, false, false, 0);
+        TFont::TFontStyles Style;
+        Style.setFlag(TFont::fsBold, Bold);
+        Style.setFlag(TFont::fsItalic, F.Italic);
+        const QFont Q = MakeQFont(F.FaceName, Height, Style);
         const QRawFont Raw = QRawFont::fromFont(Q);
         T.PrimaryIndex =
             FontIndex(Raw.isValid() ? Raw : QRawFont::fromFont(QFont(QStringLiteral("Liberation Sans"))));

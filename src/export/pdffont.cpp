@@ -4,6 +4,7 @@
 #include "export/pdfdocument.h"
 #include "platform/core/errors.h"
 
+#include <QHash>
 #include <QtEndian>
 #include <algorithm>
 #include <hb-subset.h>
@@ -15,20 +16,29 @@ namespace {
 
 // HarfBuzz reads the face table by table from the font Qt matched, so collections and fonts Qt found
 // through fontconfig need no file of their own.
+// The tables handed out stay alive as long as the face: the subsetter may keep reading a table's bytes
+// after it let go of the table's blob.
+struct TFaceTables
+{
+    QRawFont Raw;
+    QHash<quint32, QByteArray> Tables;
+};
+
 hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t Tag, void* UserData)
 {
     if (Tag == 0)
         return nullptr;
-    const QRawFont& Raw = *static_cast<const QRawFont*>(UserData);
-    char Name[4];
-    qToBigEndian<quint32>(Tag, Name);
-    QByteArray* Table = new QByteArray(Raw.fontTable(Name));
-    if (Table->isEmpty()) {
-        delete Table;
-        return nullptr;
+    TFaceTables& Face = *static_cast<TFaceTables*>(UserData);
+    auto It = Face.Tables.find(Tag);
+    if (It == Face.Tables.end()) {
+        char Name[4];
+        qToBigEndian<quint32>(Tag, Name);
+        It = Face.Tables.insert(Tag, Face.Raw.fontTable(Name));
     }
-    return hb_blob_create(Table->constData(), static_cast<unsigned>(Table->size()), HB_MEMORY_MODE_READONLY,
-                          Table, [](void* P) { delete static_cast<QByteArray*>(P); });
+    if (It->isEmpty())
+        return nullptr;
+    return hb_blob_create(It->constData(), static_cast<unsigned>(It->size()), HB_MEMORY_MODE_READONLY,
+                          nullptr, nullptr);
 }
 
 QByteArray Hex4(quint32 V)
@@ -116,8 +126,8 @@ void TPdfFont::Use(quint16 Glyph, char32_t Char)
 void TPdfFont::Write(TPdfDocument& Doc)
 {
     // The subset: the used glyphs at their original numbers.
-    hb_face_t* Face = hb_face_create_for_tables(ReferenceTable, new QRawFont(FRaw),
-                                                [](void* P) { delete static_cast<QRawFont*>(P); });
+    hb_face_t* Face = hb_face_create_for_tables(ReferenceTable, new TFaceTables{FRaw, {}},
+                                                [](void* P) { delete static_cast<TFaceTables*>(P); });
     hb_subset_input_t* Input = hb_subset_input_create_or_fail();
     if (!Input) {
         hb_face_destroy(Face);
@@ -131,15 +141,18 @@ void TPdfFont::Write(TPdfDocument& Doc)
     hb_subset_input_set_flags(Input, HB_SUBSET_FLAGS_RETAIN_GIDS);
     hb_face_t* Subset = hb_subset_or_fail(Face, Input);
     hb_subset_input_destroy(Input);
-    hb_face_destroy(Face);
-    if (!Subset)
+    if (!Subset) {
+        hb_face_destroy(Face);
         throw EPlatformError(QString(), QStringLiteral("cannot subset the font %1").arg(FRaw.familyName()));
+    }
+    // The subset face still reads the tables of the whole face: that one goes only after the copy.
     hb_blob_t* Blob = hb_face_reference_blob(Subset);
     unsigned Length = 0;
     const char* Data = hb_blob_get_data(Blob, &Length);
     const QByteArray FontFile(Data, static_cast<qsizetype>(Length));
     hb_blob_destroy(Blob);
     hb_face_destroy(Subset);
+    hb_face_destroy(Face);
     if (FontFile.isEmpty())
         throw EPlatformError(QString(), QStringLiteral("cannot subset the font %1").arg(FRaw.familyName()));
 

@@ -56,10 +56,11 @@ protected:
         NewImage();
         return FCanvas.get();
     }
-    void JobNewPage() override
+    TCanvas* JobNewPage() override
     {
         FinishImage();
         NewImage();
+        return FCanvas.get();
     }
     void EndJob() override { FinishImage(); }
     void AbortJob() override

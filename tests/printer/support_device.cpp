@@ -57,11 +57,12 @@ TCanvas* TStandInPrinter::StartJob(const QString&, const TDeviceMode& Mode, cons
     return FCanvas.get();
 }
 
-void TStandInPrinter::JobNewPage()
+TCanvas* TStandInPrinter::JobNewPage()
 {
     FState->Log.append(QStringLiteral("page"));
     ClosePage();
     OpenPage();
+    return FCanvas.get();
 }
 
 void TStandInPrinter::EndJob()

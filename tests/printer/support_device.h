@@ -44,7 +44,7 @@ protected:
     TDeviceCaps DeviceCaps(const QString&, const TDeviceMode&) const override { return FState->Caps; }
     std::optional<QList<int>> DevicePapers(const QString&) const override { return FState->Papers; }
     TCanvas* StartJob(const QString& Name, const TDeviceMode& Mode, const QString& Title) override;
-    void JobNewPage() override;
+    TCanvas* JobNewPage() override;
     void EndJob() override;
     void AbortJob() override;
 

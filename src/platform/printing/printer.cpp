@@ -207,7 +207,8 @@ void TPrinter::BeginDoc()
 void TPrinter::NewPage()
 {
     RequirePrinting();
-    JobNewPage();
+    // The canvas of the page before may be gone: always draw on the one the new page gives.
+    FCanvas = JobNewPage();
     ++FPageNumber;
 }
 
@@ -331,10 +332,11 @@ TCanvas* TPrinter::StartJob(const QString& Name, const TDeviceMode& Mode, const 
     return FJob->Canvas.get();
 }
 
-void TPrinter::JobNewPage()
+TCanvas* TPrinter::JobNewPage()
 {
     if (FJob && !FJob->Device.newPage())
         throw EPlatformError(FJob->Device.printerName(), QStringLiteral("Printing failed: no new page"));
+    return FJob ? FJob->Canvas.get() : nullptr;
 }
 
 void TPrinter::EndJob()

@@ -96,7 +96,8 @@ protected:
     virtual QList<int> DeviceResolutions(const QString& Name) const;
     // Starts a job on the named printer with the mode; returns the first page's canvas.
     virtual TCanvas* StartJob(const QString& Name, const TDeviceMode& Mode, const QString& Title);
-    virtual void JobNewPage();
+    // Moves the job to a new page; returns the canvas to draw it on (a device may give each page its own).
+    virtual TCanvas* JobNewPage();
     virtual void EndJob();
     virtual void AbortJob();
 
