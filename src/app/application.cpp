@@ -15,7 +15,8 @@ QString TFolioApplication::DefaultShareDirectory()
 {
     const QString Installed =
         QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/folio"));
-    if (QFileInfo(Installed).isDir())
+    // The build tree also has a share/folio (its sample tables), so look for the definitions themselves.
+    if (QFileInfo(QDir(Installed).filePath(QStringLiteral("report1.qrd"))).isFile())
         return QDir::cleanPath(Installed);
     return QStringLiteral(FOLIO_SOURCE_SHARE_DIR);
 }
