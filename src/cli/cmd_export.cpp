@@ -59,6 +59,9 @@ void OpenReport(TQRPageList& Pages, const QString& Path)
     Pages.OpenSavedFile(Path);
 }
 
+int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& Output,
+                      const QString& PageText, int Dpi, std::unique_ptr<TQRExportFilter>& Filter);
+
 int Export(const QStringList& Args)
 {
     QString Input, Output, Format, PageText, DataDir;
@@ -97,16 +100,26 @@ int Export(const QStringList& Args)
                          ? QStringLiteral("cannot tell the format from '%1'; give --format").arg(Output)
                          : QStringLiteral("unknown format '%1'").arg(Format),
                      ExportUsage);
-    if (QFileInfo(Input).suffix().compare(QLatin1String("qrd"), Qt::CaseInsensitive) == 0) {
-        Err(QStringLiteral("folio: %1: report definitions cannot be exported yet; export a saved report file "
-                           "(.QRP)\n")
-                .arg(Input));
-        return 1;
+    // A definition is built first; a saved report file is read as it is.
+    const bool IsDefinition =
+        QFileInfo(Input).suffix().compare(QLatin1String("qrd"), Qt::CaseInsensitive) == 0;
+    int Result = 0;
+    const auto ExportFrom = [&](TQRPageList& Pages) {
+        Result = ExportStoredPages(Pages, Input, Output, PageText, Dpi, Filter);
+    };
+    if (IsDefinition) {
+        BuildDefinitionPages(Input, DataDir, ExportFrom);
+    } else {
+        TQRPageList Pages;
+        OpenReport(Pages, Input);
+        ExportFrom(Pages);
     }
-    Q_UNUSED(DataDir); // tables are read only when a definition is built
+    return Result;
+}
 
-    TQRPageList Pages;
-    OpenReport(Pages, Input);
+int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& Output,
+                      const QString& PageText, int Dpi, std::unique_ptr<TQRExportFilter>& Filter)
+{
     const int Count = Pages.StoredPageCount();
     if (Count < 1) {
         Err(QStringLiteral("folio: %1: the report has no pages\n").arg(Input));

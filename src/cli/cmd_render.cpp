@@ -128,32 +128,54 @@ private:
     qintptr FLast = -1;
 };
 
+// Builds the definition's report into a page-store printer; Root keeps the components alive.
+std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& DataDir,
+                                  std::unique_ptr<TComponent>& Root, QObject* Progress)
+{
+    TQRCustomReport* Report = nullptr;
+    Root = LoadDefinition(Definition, Report);
+    if (!DataDir.isEmpty())
+        ForEachDataSet(Root.get(), [&](TDataSet* D) {
+            if (D->metaObject()->indexOfProperty("DatabaseName") >= 0)
+                D->setProperty("DatabaseName", DataDir);
+        });
+    // The report's own table is opened here when no handler of the definition does it.
+    if (auto* R = qobject_cast<TQRReport*>(Report))
+        if (R->DataSet() && !R->DataSet()->Active())
+            R->DataSet()->Open();
+    auto Printer = Report->BuildToPageStore(Progress);
+    QCoreApplication::processEvents();
+    if (!Printer)
+        throw EPlatformError(Definition, QStringLiteral("the report is already being built"));
+    return Printer;
+}
+
 int RunRender(const QStringList& Args)
 {
     const QString Usage = QStringLiteral("render DEFINITION [--data DIR] -o FILE.QRP");
     const TArgs A = Parse(Args, true, false, Usage);
     if (!A.Ok)
         return 2;
-    TQRCustomReport* Report = nullptr;
-    const auto Root = LoadDefinition(A.Definition, Report);
-    if (!A.Data.isEmpty())
-        ForEachDataSet(Root.get(), [&](TDataSet* D) {
-            if (D->metaObject()->indexOfProperty("DatabaseName") >= 0)
-                D->setProperty("DatabaseName", A.Data);
-        });
-    // The report's own table is opened here when no handler of the definition does it.
-    if (auto* R = qobject_cast<TQRReport*>(Report))
-        if (R->DataSet() && !R->DataSet()->Active())
-            R->DataSet()->Open();
+    std::unique_ptr<TComponent> Root;
     TTerminalProgress Progress;
-    const auto Printer = Report->BuildToPageStore(&Progress);
-    QCoreApplication::processEvents();
-    if (!Printer)
-        throw EPlatformError(A.Definition, QStringLiteral("the report is already being built"));
+    const auto Printer = Build(A.Definition, A.Data, Root, &Progress);
     Printer->SaveReportFile(A.Output);
     Out(QStringLiteral("%1 pages\n").arg(Printer->PagesProduced()));
     return 0;
 }
+
+} // namespace
+
+void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
+                          const std::function<void(TQRPageList& Pages)>& Use)
+{
+    std::unique_ptr<TComponent> Root;
+    TTerminalProgress Progress;
+    const auto Printer = Build(Definition, DataDir, Root, &Progress);
+    Use(Printer->PageStore());
+}
+
+namespace {
 
 int RunPaint(const QStringList& Args)
 {

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace folio {
+class TQRPageList;
+}
+
 namespace folio::cli {
 
 // Runs with the words after the command's name; returns the exit code. Output goes to stdout, errors to
@@ -28,6 +32,11 @@ struct TCommandRegistration
 const QList<TCommand>& Commands();
 
 // Writes text to stdout or stderr in UTF-8.
+// Builds a report definition (its tables in DataDir when given) into a page store and hands the stored pages
+// to Use; raises the build's error.
+void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
+                          const std::function<void(TQRPageList& Pages)>& Use);
+
 void Out(const QString& Text);
 void Err(const QString& Text);
 

@@ -145,6 +145,10 @@ private Q_SLOTS:
             << 2 << QStringLiteral("--dpi wants");
         QTest::newRow("no output") << QStringList{QStringLiteral("export"), QStringLiteral("REPORT")} << 2
                                    << QStringLiteral("-o OUTPUT");
+        QTest::newRow("definition whose tables are missing")
+            << QStringList{QStringLiteral("export"), QStringLiteral("DEFINITION"), QStringLiteral("-o"), Out,
+                           QStringLiteral("--data"), QStringLiteral("MISSING")}
+            << 1 << QStringLiteral("does not exist");
         QTest::newRow("search a missing file")
             << QStringList{QStringLiteral("search"), QStringLiteral("MISSING"), QStringLiteral("x")} << 1
             << QStringLiteral("file not found");
@@ -169,12 +173,34 @@ private Q_SLOTS:
                 A = Path(QStringLiteral("notreport.qrp"));
             else if (A == QLatin1String("REPORT"))
                 A = FReport;
+            else if (A == QLatin1String("DEFINITION"))
+                A = QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/report1.qrd");
         }
         FOLIO_RUN(R, Args);
         QCOMPARE(R.ExitCode, Exit);
         QVERIFY2(R.Err.contains(Message), qPrintable(R.Err));
         QCOMPARE(R.Out, QString());
         QVERIFY(!QFile::exists(Out));
+    }
+
+    // A definition is built first, over the tables of --data: report 2 lists PNO under its heading, 25 rows a
+    // page.
+    void DefinitionIsBuiltThenExported()
+    {
+        const QString Out = Path(QStringLiteral("report2.txt"));
+        FOLIO_RUN(R, {QStringLiteral("export"), QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/report2.qrd"),
+                      QStringLiteral("-o"), Out, QStringLiteral("--data"),
+                      QStringLiteral(FOLIO_SAMPLE_DATA_DIR)});
+        QVERIFY2(R.ExitCode == 0, qPrintable(R.Err));
+        QFile F(Out);
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        const QStringList Pages = QString::fromUtf8(F.readAll()).split(QLatin1Char('\f'));
+        QCOMPARE(Pages.size(), 2); // the sample SSJ.DBF has 30 records
+        const QStringList First = Pages[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(First.size(), 26);
+        QCOMPARE(First[0], QStringLiteral("TEST2"));
+        QCOMPARE(First[1], QStringLiteral("P98001"));
+        QCOMPARE(Pages[1].split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(1), QStringLiteral("P98026"));
     }
 
     void PngExportIntoAMissingFolderLeavesNoImages()
