@@ -134,6 +134,8 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
 {
     TQRCustomReport* Report = nullptr;
     Root = LoadDefinition(Definition, Report);
+    // Headless: the queue holds only progress, so it is pumped every 5 ms rather than after every record.
+    TQRCustomReport::SetPumpInterval(5);
     if (!DataDir.isEmpty())
         ForEachDataSet(Root.get(), [&](TDataSet* D) {
             if (D->metaObject()->indexOfProperty("DatabaseName") >= 0)
