@@ -38,17 +38,6 @@ void TQRCommonDialog::DoClose()
 
 namespace {
 // Device bin codes 1 to 11 follow Qt's paper sources in order; 14 is the cassette, 15 the form source.
-QPrinter::PaperSource SourceOfBin(int Bin)
-{
-    if (Bin >= DMBIN_UPPER && Bin <= DMBIN_LARGECAPACITY)
-        return static_cast<QPrinter::PaperSource>(Bin - 1);
-    if (Bin == DMBIN_CASSETTE)
-        return QPrinter::Cassette;
-    if (Bin == DMBIN_FORMSOURCE)
-        return QPrinter::FormSource;
-    return QPrinter::Auto;
-}
-
 int BinOfSource(QPrinter::PaperSource Source)
 {
     if (Source >= QPrinter::OnlyOne && Source <= QPrinter::LargeCapacity)
@@ -60,18 +49,6 @@ int BinOfSource(QPrinter::PaperSource Source)
     if (Source == QPrinter::CustomSource)
         return DMBIN_USER;
     return DMBIN_AUTO;
-}
-
-QPrinter::DuplexMode DuplexOfCode(int Code)
-{
-    switch (Code) {
-    case DMDUP_VERTICAL:
-        return QPrinter::DuplexLongSide;
-    case DMDUP_HORIZONTAL:
-        return QPrinter::DuplexShortSide;
-    default:
-        return QPrinter::DuplexNone;
-    }
 }
 
 int CodeOfDuplex(QPrinter::DuplexMode Mode)
@@ -124,26 +101,7 @@ void TQRBasePrintDialog::MakeDeviceNames(QPrinter& Target) const
     const QString Name = FDialogPrinter->DeviceName();
     if (!Name.isEmpty())
         Target.setPrinterName(Name);
-    const TDeviceMode& M = FDialogPrinter->DeviceMode();
-    if ((M.Fields & DM_PAPERSIZE) && M.PaperSize > 0 && M.PaperSize != DMPAPER_USER &&
-        QPageSize::id(M.PaperSize) != QPageSize::Custom)
-        Target.setPageSize(QPageSize(QPageSize::id(M.PaperSize)));
-    else if (M.PaperWidth > 0 && M.PaperLength > 0)
-        Target.setPageSize(QPageSize(QSizeF(M.PaperWidth / 10.0, M.PaperLength / 10.0), QPageSize::Millimeter,
-                                     QString(), QPageSize::ExactMatch));
-    if (M.Fields & DM_ORIENTATION)
-        Target.setPageOrientation(M.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
-                                                                      : QPageLayout::Portrait);
-    if (M.Fields & DM_COPIES)
-        Target.setCopyCount(std::max<int>(1, M.Copies));
-    if (M.Fields & DM_COLLATE)
-        Target.setCollateCopies(M.Collate == DMCOLLATE_TRUE);
-    if (M.Fields & DM_DUPLEX)
-        Target.setDuplex(DuplexOfCode(M.Duplex));
-    if (M.Fields & DM_DEFAULTSOURCE)
-        Target.setPaperSource(SourceOfBin(M.DefaultSource));
-    if (M.Fields & DM_COLOR)
-        Target.setColorMode(M.Color == DMCOLOR_COLOR ? QPrinter::Color : QPrinter::GrayScale);
+    ApplyDeviceMode(Target, FDialogPrinter->DeviceMode());
 }
 
 void TQRBasePrintDialog::TakeDeviceNames(const QPrinter& Source)

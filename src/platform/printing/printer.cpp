@@ -53,12 +53,30 @@ QPrinter::DuplexMode DuplexOf(qint16 Duplex)
     }
 }
 
-// Sets up a QPrinter for the named printer and a device mode: paper, orientation, copies, collation,
-// duplex and paper source, as far as the mode's field mask says.
+// Sets up a QPrinter for the named printer and a device mode.
 void Configure(QPrinter& P, const QString& Name, const TDeviceMode& Mode)
 {
     P.setPrinterName(Name);
     P.setFullPage(false);
+    ApplyDeviceMode(P, Mode);
+}
+
+std::unique_ptr<TPrinter>& SharedSlot()
+{
+    static std::unique_ptr<TPrinter> Shared;
+    return Shared;
+}
+
+std::function<std::unique_ptr<TPrinter>()>& FactorySlot()
+{
+    static std::function<std::unique_ptr<TPrinter>()> Factory;
+    return Factory;
+}
+
+} // namespace
+
+void ApplyDeviceMode(QPrinter& P, const TDeviceMode& Mode)
+{
     if (const auto Size = PageSizeOf(Mode))
         P.setPageSize(*Size);
     if (Mode.Fields & DM_ORIENTATION)
@@ -75,20 +93,6 @@ void Configure(QPrinter& P, const QString& Name, const TDeviceMode& Mode)
     if (Mode.Fields & DM_COLOR)
         P.setColorMode(Mode.Color == DMCOLOR_COLOR ? QPrinter::Color : QPrinter::GrayScale);
 }
-
-std::unique_ptr<TPrinter>& SharedSlot()
-{
-    static std::unique_ptr<TPrinter> Shared;
-    return Shared;
-}
-
-std::function<std::unique_ptr<TPrinter>()>& FactorySlot()
-{
-    static std::function<std::unique_ptr<TPrinter>()> Factory;
-    return Factory;
-}
-
-} // namespace
 
 // A running job on a real printer: the QPrinter, the painter on it and the canvas over the painter.
 struct TPrinter::TJob

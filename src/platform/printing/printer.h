@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
+
 namespace folio {
 
 // Device capabilities of a printer under a device mode, in device pixels.
@@ -125,5 +127,9 @@ void SetSharedPrinter(std::unique_ptr<TPrinter> Printer);
 // A new printer object of the kind the factory makes (a system printer unless replaced).
 std::unique_ptr<TPrinter> NewPrinter();
 void SetPrinterFactory(std::function<std::unique_ptr<TPrinter>()> Factory);
+
+// Applies a device mode to a Qt printer: paper, orientation, copies, collation, duplex, paper source and
+// colour, as far as the mode's field mask says.
+void ApplyDeviceMode(QPrinter& P, const TDeviceMode& Mode);
 
 } // namespace folio
