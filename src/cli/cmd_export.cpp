@@ -1,6 +1,8 @@
 // folio export / search: stored pages of a saved report file to PDF, PNG or text; finding text on pages.
 #include "cli/command.h"
+#include "cli/detailrows.h"
 #include "cli/progress.h"
+#include "export/csvexportfilter.h"
 #include "export/exportfilter.h"
 #include "export/pagetext.h"
 #include "platform/core/errors.h"
@@ -14,8 +16,8 @@ namespace folio::cli {
 
 namespace {
 
-const QString ExportUsage =
-    QStringLiteral("export INPUT.QRP -o OUTPUT [--format pdf|png|txt] [--pages 3-5] [--dpi N] [--data DIR]");
+const QString ExportUsage = QStringLiteral(
+    "export INPUT.QRP -o OUTPUT [--format pdf|png|txt|csv] [--pages 3-5] [--dpi N] [--data DIR]");
 const QString SearchUsage = QStringLiteral("search FILE.QRP TEXT [--match-case]");
 
 int Usage(const QString& Why, const QString& Line)
@@ -62,6 +64,35 @@ void OpenReport(TQRPageList& Pages, const QString& Path)
 int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& Output,
                       const QString& PageText, int Dpi, std::unique_ptr<TQRExportFilter>& Filter);
 
+// CSV: the rows of the detail band, caught while the definition is built; the pages are not read.
+int ExportDetailRows(const QString& Input, const QString& Output, const QString& DataDir, bool IsDefinition,
+                     const QString& PageText, TQRCSVExportFilter& Csv,
+                     std::unique_ptr<TQRExportFilter>& Filter)
+{
+    if (!IsDefinition) {
+        Err(QStringLiteral("folio: %1: CSV export needs the report definition (.qrd): a saved report file "
+                           "holds only pages, which do not say which texts are detail rows\n")
+                .arg(Input));
+        return 1;
+    }
+    if (!PageText.isEmpty())
+        return Usage(QStringLiteral("--pages does not apply to CSV, which holds every detail row"),
+                     ExportUsage);
+    try {
+        BuildDefinitionPages(
+            Input, DataDir, [](TQRPageList&) {},
+            [&](TQRCustomReport& Report) {
+                CaptureDetailRows(Report, Input, [&](const QStringList& Cells) { Csv.AddRow(Cells); });
+                Csv.Start(Output, TQRExportOptions());
+            });
+        Csv.Finish();
+    } catch (...) {
+        Filter.reset(); // removes what an unfinished export wrote
+        throw;
+    }
+    return 0;
+}
+
 int Export(const QStringList& Args)
 {
     QString Input, Output, Format, PageText, DataDir;
@@ -103,6 +134,8 @@ int Export(const QStringList& Args)
     // A definition is built first; a saved report file is read as it is.
     const bool IsDefinition =
         QFileInfo(Input).suffix().compare(QLatin1String("qrd"), Qt::CaseInsensitive) == 0;
+    if (auto* Csv = qobject_cast<TQRCSVExportFilter*>(Filter.get()))
+        return ExportDetailRows(Input, Output, DataDir, IsDefinition, PageText, *Csv, Filter);
     int Result = 0;
     const auto ExportFrom = [&](TQRPageList& Pages) {
         Result = ExportStoredPages(Pages, Input, Output, PageText, Dpi, Filter);

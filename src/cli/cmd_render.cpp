@@ -130,7 +130,8 @@ private:
 
 // Builds the definition's report into a page-store printer; Root keeps the components alive.
 std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& DataDir,
-                                  std::unique_ptr<TComponent>& Root, QObject* Progress)
+                                  std::unique_ptr<TComponent>& Root, QObject* Progress,
+                                  const std::function<void(TQRCustomReport& Report)>& Prepare = {})
 {
     TQRCustomReport* Report = nullptr;
     Root = LoadDefinition(Definition, Report);
@@ -145,6 +146,8 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
     if (auto* R = qobject_cast<TQRReport*>(Report))
         if (R->DataSet() && !R->DataSet()->Active())
             R->DataSet()->Open();
+    if (Prepare)
+        Prepare(*Report);
     auto Printer = Report->BuildToPageStore(Progress);
     QCoreApplication::processEvents();
     if (!Printer)
@@ -169,11 +172,12 @@ int RunRender(const QStringList& Args)
 } // namespace
 
 void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
-                          const std::function<void(TQRPageList& Pages)>& Use)
+                          const std::function<void(TQRPageList& Pages)>& Use,
+                          const std::function<void(TQRCustomReport& Report)>& Prepare)
 {
     std::unique_ptr<TComponent> Root;
     TTerminalProgress Progress;
-    const auto Printer = Build(Definition, DataDir, Root, &Progress);
+    const auto Printer = Build(Definition, DataDir, Root, &Progress, Prepare);
     Use(Printer->PageStore());
 }
 

@@ -6,8 +6,9 @@
 #include <functional>
 
 namespace folio {
+class TQRCustomReport;
 class TQRPageList;
-}
+} // namespace folio
 
 namespace folio::cli {
 
@@ -31,12 +32,13 @@ struct TCommandRegistration
 
 const QList<TCommand>& Commands();
 
-// Writes text to stdout or stderr in UTF-8.
 // Builds a report definition (its tables in DataDir when given) into a page store and hands the stored pages
-// to Use; raises the build's error.
+// to Use; raises the build's error. Prepare, when given, sees the loaded report just before the build.
 void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
-                          const std::function<void(TQRPageList& Pages)>& Use);
+                          const std::function<void(TQRPageList& Pages)>& Use,
+                          const std::function<void(TQRCustomReport& Report)>& Prepare = {});
 
+// Writes text to stdout or stderr in UTF-8.
 void Out(const QString& Text);
 void Err(const QString& Text);
 

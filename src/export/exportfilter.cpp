@@ -1,6 +1,7 @@
 // TQRExportFilter: class infos, registration and the page loop shared by every filter.
 #include "export/exportfilter.h"
 
+#include "export/csvexportfilter.h"
 #include "export/pdfexportfilter.h"
 #include "export/pngexportfilter.h"
 #include "export/textexportfilter.h"
@@ -38,7 +39,7 @@ void RegisterExportFilters()
     static const bool Done = [] {
         for (const QMetaObject* M :
              {&TQRPDFExportFilter::staticMetaObject, &TQRPNGExportFilter::staticMetaObject,
-              &TQRTextExportFilter::staticMetaObject})
+              &TQRTextExportFilter::staticMetaObject, &TQRCSVExportFilter::staticMetaObject})
             QRExportFilterLibrary().AddFilter(
                 TQRExportFilterEntry{M, TQRExportFilter::Description(M), TQRExportFilter::Extension(M)});
         return true;

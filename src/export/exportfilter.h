@@ -37,7 +37,7 @@ public:
     static QString Extension(const QMetaObject* FilterClass);
 };
 
-// Adds the standard filters (PDF, PNG, text) to the program's export filter library once; later calls do
+// Adds the standard filters (PDF, PNG, text, CSV) to the program's export filter library once; later calls do
 // nothing.
 void RegisterExportFilters();
 

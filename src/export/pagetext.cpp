@@ -1,8 +1,8 @@
 // Page text: the text records placed through the picture's mapping, ordered into lines.
 #include "export/pagetext.h"
 
-#include "export/emfstate.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/emfplaybackstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +12,14 @@ namespace folio {
 namespace {
 
 // The box of a text record, from its reference point, alignment and its stored bounds' height.
-QRectF TextBox(const TEmfStateTracker& Tracker, const emf::TRecordView& R, qint32 X, qint32 Y)
+QRectF TextBox(const TEmfPlaybackState& State, const emf::TRecordView& R, qint32 X, qint32 Y)
 {
-    const QTransform T = Tracker.ToPage();
+    const QTransform T = State.LogicalToTarget();
     // The record's bounds give the drawn extent; a record without them gets a box from the font height.
     const QRectF Bounds(QPointF(R.I32(8), R.I32(12)), QPointF(R.I32(16), R.I32(20)));
     if (Bounds.width() > 0 && Bounds.height() > 0 && R.Type() != U_EMR_SMALLTEXTOUT)
-        return Tracker.State().Base.mapRect(Bounds);
-    const TEmfDcState& Dc = Tracker.Dc();
+        return State.Base.mapRect(Bounds);
+    const TEmfDcState& Dc = State.Dc;
     const double H = Dc.Font.Height == 0 ? 16.0 : std::abs(double(Dc.Font.Height));
     const QPointF P = T.map(QPointF(X, Y));
     const double Hp = H * std::hypot(T.m21(), T.m22());
@@ -36,16 +36,15 @@ QRectF TextBox(const TEmfStateTracker& Tracker, const emf::TRecordView& R, qint3
 QList<TPageTextItem> PageTextItems(const TMetafile& Page)
 {
     QList<TPageTextItem> Items;
-    TEmfStateTracker Tracker(Page);
+    TEmfPlaybackState State(Page);
     Page.EnumerateRecords([&](const TEmfRecord& Rec) {
         const emf::TRecordView R{Rec.Bytes.data(), Rec.Size};
-        bool ClipChanged;
-        if (Tracker.Apply(R, ClipChanged))
+        if (State.Apply(R))
             return true;
         QString Text;
         qint32 X, Y;
         if (emf::RecordText(R, Text, X, Y) && !Text.isEmpty())
-            Items.append(TPageTextItem{Text, TextBox(Tracker, R, X, Y)});
+            Items.append(TPageTextItem{Text, TextBox(State, R, X, Y)});
         return true;
     });
     return Items;

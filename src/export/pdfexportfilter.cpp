@@ -1,12 +1,12 @@
 // TQRPDFExportFilter: the document, the fonts it embeds, and the conversion of one page's records.
 #include "export/pdfexportfilter.h"
 
-#include "export/emfstate.h"
 #include "export/pdfdocument.h"
 #include "export/pdffont.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/emfplaybackstate.h"
 #include "platform/graphics/metafile.h"
 
 #include <QFontMetricsF>
@@ -76,10 +76,12 @@ struct TQRPDFExportFilter::TImpl
     QHash<QString, int> FontByFace;      // face identity -> index into Fonts
     QHash<QString, TTextFont> TextFonts; // logical font and size -> faces
     QList<int> Images;
+    QList<int> Patterns;                // pattern objects, /P1 onwards
+    QHash<QString, int> PatternByBrush; // hatch style and colour -> index into Patterns
     QByteArray Content;
 
     // Page conversion state.
-    TEmfStateTracker* Tracker = nullptr;
+    TEmfPlaybackState* St = nullptr;
     TGraphicsCache Cache;
     QString LastFontKey;
     TTextFont* LastFont = nullptr;
@@ -92,8 +94,13 @@ struct TQRPDFExportFilter::TImpl
     bool SetStroke();
     bool SetFill(const TGdiBrush& B);
     void SetFillColor(QRgb C);
+    int Pattern(const TGdiBrush& B);
+    void FillWith(const TGdiBrush& B, const QPainterPath& P, bool Winding);
     void Path(const QPainterPath& P);
     void Shape(const QPainterPath& Fill, const QPainterPath& Stroke, bool HasFill);
+    void Arc(const emf::TRecordView& R);
+    void Curve(const emf::TRecordView& R);
+    void PathDraw(const emf::TRecordView& R);
     void Rect(const QRectF& Logical, int Kind, QSizeF Corner = {});
     void Poly(const emf::TRecordView& R, bool Closed, bool Multi);
     void Text(const emf::TRecordView& R);
@@ -115,7 +122,7 @@ int TQRPDFExportFilter::TImpl::FontIndex(const QRawFont& Raw)
 
 TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
 {
-    const TEmfLogFont& F = Tracker->Dc().Font;
+    const TEmfLogFont& F = St->Dc.Font;
     const int Px = std::max(1, static_cast<int>(std::nearbyint(DevicePx)));
     const int Height = F.Height > 0 ? Px : -Px;
     const bool Bold = F.Weight >= 600;
@@ -169,19 +176,112 @@ void TQRPDFExportFilter::TImpl::SetFillColor(QRgb C)
 
 bool TQRPDFExportFilter::TImpl::SetFill(const TGdiBrush& B)
 {
-    // Hatches and patterns are shown as their colour: a report's shading stays visible as shading.
     if (B.IsNull())
         return false;
     SetFillColor(B.Color);
     return true;
 }
 
+// A tiling pattern for a hatched or bitmap brush, made once per brush. Pattern space is the page's
+// default space scaled to page pixels, y down, so that a hatch cell is 8 pixels as on the screen.
+int TQRPDFExportFilter::TImpl::Pattern(const TGdiBrush& B)
+{
+    const bool Bitmap = B.Style == 3 && !B.Pattern.isNull();
+    QString Key;
+    if (Bitmap)
+        Key = QStringLiteral("b%1").arg(B.Pattern.cacheKey());
+    else
+        Key = QStringLiteral("h%1-%2").arg(B.Hatch).arg(B.Color);
+    const auto It = PatternByBrush.constFind(Key);
+    if (It != PatternByBrush.constEnd())
+        return It.value();
+    const int Number = Doc->Reserve();
+    QByteArray Dict = "/Type/Pattern/PatternType 1/PaintType 1/TilingType 1/Matrix[0.75 0 0 -0.75 0 0]";
+    QByteArray Cell;
+    if (Bitmap) {
+        const QImage Img = B.Pattern.convertToFormat(QImage::Format_RGB888);
+        QByteArray Bits;
+        for (int Y = 0; Y < Img.height(); ++Y)
+            Bits.append(reinterpret_cast<const char*>(Img.constScanLine(Y)), qsizetype(Img.width()) * 3);
+        const int ImageObject = Doc->Reserve();
+        QByteArray ImageDict = "/Type/XObject/Subtype/Image/Width ";
+        pdf::Int(ImageDict, Img.width());
+        ImageDict.append("/Height ");
+        pdf::Int(ImageDict, Img.height());
+        ImageDict.append("/ColorSpace/DeviceRGB/BitsPerComponent 8");
+        Doc->StreamObject(ImageObject, ImageDict, Bits);
+        Dict.append("/BBox[0 0 ");
+        pdf::Int(Dict, Img.width());
+        Dict.append(' ');
+        pdf::Int(Dict, Img.height());
+        Dict.append("]/XStep ");
+        pdf::Int(Dict, Img.width());
+        Dict.append("/YStep ");
+        pdf::Int(Dict, Img.height());
+        Dict.append("/Resources<</XObject<</I ");
+        pdf::Int(Dict, ImageObject);
+        Dict.append(" 0 R>>>>");
+        // The image's first row at the top of the cell: pattern space runs y down.
+        pdf::Int(Cell, Img.width());
+        Cell.append(" 0 0 ");
+        pdf::Int(Cell, -Img.height());
+        Cell.append(" 0 ");
+        pdf::Int(Cell, Img.height());
+        Cell.append(" cm/I Do");
+    } else {
+        Dict.append("/BBox[0 0 8 8]/XStep 8/YStep 8/Resources<<>>");
+        Color(Cell, B.Color);
+        Cell.append("RG 1 w 0 J\n");
+        // Lines through an 8-pixel cell, run past its edges so that neighbouring cells join up.
+        static const char* const Lines[] = {
+            "-1 0.5 m 9 0.5 l S",                    // horizontal
+            "0.5 -1 m 0.5 9 l S",                    // vertical
+            "-1 -1 m 9 9 l S",                       // top left to bottom right
+            "-1 9 m 9 -1 l S",                       // bottom left to top right
+            "-1 0.5 m 9 0.5 l S 0.5 -1 m 0.5 9 l S", // cross
+            "-1 -1 m 9 9 l S -1 9 m 9 -1 l S",       // diagonal cross
+        };
+        Cell.append(Lines[B.Hatch < 6 ? B.Hatch : 4]);
+    }
+    Doc->StreamObject(Number, Dict, Cell);
+    Patterns.append(Number);
+    const int Index = static_cast<int>(Patterns.size());
+    PatternByBrush.insert(Key, Index);
+    return Index;
+}
+
+// Fills P (page pixels) with a brush: a colour, or a hatch over the background colour when the
+// background mode is opaque, or a bitmap pattern.
+void TQRPDFExportFilter::TImpl::FillWith(const TGdiBrush& B, const QPainterPath& P, bool Winding)
+{
+    const char* Op = Winding ? "f\n" : "f*\n";
+    if (B.IsNull())
+        return;
+    if (B.Style == 0 || (B.Style == 3 && B.Pattern.isNull())) {
+        SetFillColor(B.Color);
+        Path(P);
+        Content.append(Op);
+        return;
+    }
+    if (B.Style == 2 && St->Dc.BkOpaque) {
+        SetFillColor(St->Dc.BkColor);
+        Path(P);
+        Content.append(Op);
+    }
+    Content.append("/Pattern cs/P");
+    pdf::Int(Content, Pattern(B));
+    Content.append(" scn\n");
+    Cache.Fill = 0; // no colour: the next colour is written again
+    Path(P);
+    Content.append(Op);
+}
+
 bool TQRPDFExportFilter::TImpl::SetStroke()
 {
-    const TGdiPen& P = Tracker->Dc().Pen;
+    const TGdiPen& P = St->Dc.Pen;
     if (P.IsNull())
         return false;
-    const QTransform T = Tracker->ToPage();
+    const QTransform T = St->LogicalToTarget();
     const double Scale = std::hypot(T.m11(), T.m12());
     double W = P.Width <= 0 ? 1 : P.Width * Scale;
     if (!Finite(W) || W < 1)
@@ -244,10 +344,8 @@ void TQRPDFExportFilter::TImpl::Path(const QPainterPath& P)
 void TQRPDFExportFilter::TImpl::Shape(const QPainterPath& FillPath, const QPainterPath& StrokePath,
                                       bool HasFill)
 {
-    if (HasFill && SetFill(Tracker->Dc().Brush)) {
-        Path(FillPath);
-        Content.append(Tracker->Dc().Winding || FillPath.fillRule() == Qt::WindingFill ? "f\n" : "f*\n");
-    }
+    if (HasFill)
+        FillWith(St->Dc.Brush, FillPath, St->Dc.Winding || FillPath.fillRule() == Qt::WindingFill);
     if (SetStroke()) {
         Path(StrokePath);
         Content.append("S\n");
@@ -258,11 +356,11 @@ void TQRPDFExportFilter::TImpl::Shape(const QPainterPath& FillPath, const QPaint
 // outline on the pixels just inside them; a shape without outline is one pixel smaller.
 void TQRPDFExportFilter::TImpl::Rect(const QRectF& Logical, int Kind, QSizeF Corner)
 {
-    const QTransform T = Tracker->ToPage();
+    const QTransform T = St->LogicalToTarget();
     const QRectF D = T.mapRect(Logical.normalized());
     if (!Finite(D.left()) || !Finite(D.top()) || !Finite(D.right()) || !Finite(D.bottom()))
         return;
-    const bool NullPen = Tracker->Dc().Pen.IsNull();
+    const bool NullPen = St->Dc.Pen.IsNull();
     const QRectF FillBox = NullPen ? D.adjusted(0, 0, -1, -1) : D;
     const QRectF Outline = D.adjusted(0.5, 0.5, -0.5, -0.5);
     const QSizeF C(std::abs(Corner.width() * T.m11()) / 2, std::abs(Corner.height() * T.m22()) / 2);
@@ -276,9 +374,10 @@ void TQRPDFExportFilter::TImpl::Rect(const QRectF& Logical, int Kind, QSizeF Cor
             P.addRoundedRect(R, C.width(), C.height());
         return P;
     };
-    if (Kind == 0 && T.type() <= QTransform::TxScale) {
+    const quint32 BrushStyle = St->Dc.Brush.Style;
+    if (Kind == 0 && T.type() <= QTransform::TxScale && (BrushStyle == 0 || BrushStyle == 1)) {
         // The common case without building a path.
-        if (SetFill(Tracker->Dc().Brush) && FillBox.width() > 0 && FillBox.height() > 0) {
+        if (SetFill(St->Dc.Brush) && FillBox.width() > 0 && FillBox.height() > 0) {
             for (double V : {FillBox.left(), FillBox.top(), FillBox.width(), FillBox.height()}) {
                 pdf::Real(Content, V);
                 Content.append(' ');
@@ -303,7 +402,7 @@ void TQRPDFExportFilter::TImpl::Poly(const emf::TRecordView& R, bool Closed, boo
     const bool Short = Type == U_EMR_POLYLINE16 || Type == U_EMR_POLYGON16 || Type == U_EMR_POLYPOLYLINE16 ||
                        Type == U_EMR_POLYPOLYGON16;
     const quint32 Item = Short ? 4 : 8;
-    const QTransform T = Tracker->ToPage();
+    const QTransform T = St->LogicalToTarget();
     QList<quint32> Counts;
     quint32 Off;
     if (Multi) {
@@ -326,7 +425,7 @@ void TQRPDFExportFilter::TImpl::Poly(const emf::TRecordView& R, bool Closed, boo
         Off = 28;
     }
     QPainterPath FillPath, StrokePath;
-    FillPath.setFillRule(Tracker->Dc().Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    FillPath.setFillRule(St->Dc.Winding ? Qt::WindingFill : Qt::OddEvenFill);
     for (quint32 N : Counts) {
         QPolygonF P;
         for (quint32 I = 0; I < N; ++I, Off += Item)
@@ -342,12 +441,94 @@ void TQRPDFExportFilter::TImpl::Poly(const emf::TRecordView& R, bool Closed, boo
     Shape(FillPath, StrokePath, Closed);
 }
 
+// Arcs, chords and pies take the box's right and bottom edge out, as the screen does, and are built in
+// logical coordinates so that a mapping that turns the axes turns them too.
+void TQRPDFExportFilter::TImpl::Arc(const emf::TRecordView& R)
+{
+    const QTransform T = St->LogicalToTarget();
+    const double Px = std::hypot(T.m11(), T.m12()), Py = std::hypot(T.m21(), T.m22());
+    if (!(Px > 1e-9) || !(Py > 1e-9))
+        return;
+    const QRectF N = emf::Box(R, 8).normalized();
+    const QRectF B(N.left(), N.top(), std::max(0.0, N.width() - 1 / Px), std::max(0.0, N.height() - 1 / Py));
+    const QPointF C = B.center(), Start = emf::Pt32(R, 24), End = emf::Pt32(R, 32);
+    const double A0 = std::atan2(-(Start.y() - C.y()), Start.x() - C.x()) * 180 / M_PI;
+    const double A1 = std::atan2(-(End.y() - C.y()), End.x() - C.x()) * 180 / M_PI;
+    double Span = A1 - A0;
+    while (Span <= 0)
+        Span += 360;
+    const int Kind = R.Type() == U_EMR_PIE ? 2 : R.Type() == U_EMR_CHORD ? 1 : 0;
+    QPainterPath P;
+    if (Kind == 2) {
+        P.moveTo(C);
+        P.arcTo(B, A0, Span);
+        P.closeSubpath();
+    } else {
+        P.arcMoveTo(B, A0);
+        P.arcTo(B, A0, Span);
+        if (Kind == 1)
+            P.closeSubpath();
+    }
+    const QPainterPath D = T.map(P);
+    Shape(D, D.translated(0.5, 0.5), Kind != 0);
+}
+
+// Bezier curves and connected lines from the current position, outlines only.
+void TQRPDFExportFilter::TImpl::Curve(const emf::TRecordView& R)
+{
+    const quint32 Type = R.Type();
+    const quint32 N = R.U32(24);
+    if (!R.Fits(28, N, emf::IsShort(Type) ? 4 : 8))
+        return;
+    const QPolygonF Pts = emf::Points(R, 28, N, emf::IsShort(Type));
+    if (Pts.isEmpty())
+        return;
+    TEmfDcState& Dc = St->Dc;
+    const bool FromCurrent = Type != U_EMR_POLYBEZIER && Type != U_EMR_POLYBEZIER16;
+    const bool Lines = Type == U_EMR_POLYLINETO || Type == U_EMR_POLYLINETO16;
+    QPainterPath P(FromCurrent ? Dc.CurrentPos : Pts[0]);
+    if (Lines)
+        for (const QPointF& Pt : Pts)
+            P.lineTo(Pt);
+    else
+        for (qsizetype I = FromCurrent ? 0 : 1; I + 2 < Pts.size(); I += 3)
+            P.cubicTo(Pts[I], Pts[I + 1], Pts[I + 2]);
+    if (FromCurrent)
+        Dc.CurrentPos = Pts.last();
+    if (SetStroke()) {
+        Path(St->LogicalToTarget().map(P).translated(0.5, 0.5));
+        Content.append("S\n");
+    }
+}
+
+// The path the records built between BEGINPATH and ENDPATH, filled, stroked or both.
+void TQRPDFExportFilter::TImpl::PathDraw(const emf::TRecordView& R)
+{
+    const QPainterPath D = St->LogicalToTarget().map(St->Path);
+    switch (R.Type()) {
+    case U_EMR_FILLPATH:
+        FillWith(St->Dc.Brush, D, St->Dc.Winding);
+        break;
+    case U_EMR_STROKEANDFILLPATH:
+        Shape(D, D.translated(0.5, 0.5), true);
+        break;
+    default:
+        if (SetStroke()) {
+            Path(D.translated(0.5, 0.5));
+            Content.append("S\n");
+        }
+        break;
+    }
+    St->Path = QPainterPath();
+    St->InPath = false;
+}
+
 void TQRPDFExportFilter::TImpl::Clip()
 {
     // A clip can only be narrowed inside a saved state, so every change goes back to the page's state.
     Content.append("Q q\n");
     Cache = TGraphicsCache();
-    const TEmfDcState& Dc = Tracker->Dc();
+    const TEmfDcState& Dc = St->Dc;
     if (!Dc.HasClip)
         return;
     if (Dc.Clip.isEmpty()) {
@@ -374,8 +555,8 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
     const quint32 Options = Small ? R.U32(20) : R.U32(52);
     const bool HasRect = !(Options & emf::ETO_NO_RECT) && (Options & (ETO_OPAQUE | ETO_CLIPPED));
     const quint32 RectOff = Small ? 36 : 56;
-    TEmfDcState& Dc = Tracker->State().Dc;
-    const QTransform T = Tracker->ToPage();
+    TEmfDcState& Dc = St->Dc;
+    const QTransform T = St->LogicalToTarget();
     const bool UpdateCp = Dc.TextAlign & TA_UPDATECP;
     const QPointF At = UpdateCp ? Dc.CurrentPos : QPointF(X, Y);
     const QPointF D = T.map(At);
@@ -545,7 +726,7 @@ void TQRPDFExportFilter::TImpl::Image(const emf::TRecordView& R)
     if (Src.isValid() && Src != Img.rect() && Img.rect().contains(Src))
         Img = Img.copy(Src);
     Img = Img.convertToFormat(QImage::Format_RGB888);
-    const QRectF Dest = Tracker->ToPage().mapRect(QRectF(R.I32(24), R.I32(28), R.I32(72), R.I32(76)));
+    const QRectF Dest = St->LogicalToTarget().mapRect(QRectF(R.I32(24), R.I32(28), R.I32(72), R.I32(76)));
     if (!Finite(Dest.left()) || !Finite(Dest.top()) || !Finite(Dest.width()) || !Finite(Dest.height()))
         return;
     QByteArray Bits;
@@ -572,13 +753,16 @@ void TQRPDFExportFilter::TImpl::Image(const emf::TRecordView& R)
 
 void TQRPDFExportFilter::TImpl::Record(const emf::TRecordView& R)
 {
-    bool ClipChanged = false;
-    if (Tracker->Apply(R, ClipChanged)) {
-        if (ClipChanged)
+    if (St->Apply(R)) {
+        if (St->ClipChanged) {
+            St->ClipChanged = false;
             Clip();
+        }
         return;
     }
-    TEmfDcState& Dc = Tracker->State().Dc;
+    if (St->AddToPath(R))
+        return;
+    TEmfDcState& Dc = St->Dc;
     switch (R.Type()) {
     case U_EMR_EXTTEXTOUTW:
     case U_EMR_EXTTEXTOUTA:
@@ -588,7 +772,7 @@ void TQRPDFExportFilter::TImpl::Record(const emf::TRecordView& R)
     case U_EMR_LINETO: {
         const QPointF To(R.I32(8), R.I32(12));
         if (SetStroke()) {
-            const QTransform T = Tracker->ToPage();
+            const QTransform T = St->LogicalToTarget();
             QPainterPath P(T.map(Dc.CurrentPos) + QPointF(0.5, 0.5));
             P.lineTo(T.map(To) + QPointF(0.5, 0.5));
             Path(P);
@@ -623,18 +807,36 @@ void TQRPDFExportFilter::TImpl::Record(const emf::TRecordView& R)
     case U_EMR_POLYPOLYGON16:
         Poly(R, true, true);
         break;
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+        Arc(R);
+        break;
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYLINETO16:
+        Curve(R);
+        break;
+    case U_EMR_FILLPATH:
+    case U_EMR_STROKEPATH:
+    case U_EMR_STROKEANDFILLPATH:
+        PathDraw(R);
+        break;
     case U_EMR_STRETCHDIBITS:
         Image(R);
         break;
     default:
-        break; // paths, arcs and raster operations without a bitmap are not carried over
+        break; // block transfers other than device-independent bitmaps are not carried over
     }
 }
 
 void TQRPDFExportFilter::TImpl::ConvertPage(const TMetafile& Page)
 {
-    TEmfStateTracker State(Page);
-    Tracker = &State;
+    TEmfPlaybackState State(Page);
+    St = &State;
     Cache = TGraphicsCache();
     Content.resize(0); // keeps the capacity from page to page
     // Page pixels (96 per inch, y down) to PDF points (y up).
@@ -648,7 +850,7 @@ void TQRPDFExportFilter::TImpl::ConvertPage(const TMetafile& Page)
         return true;
     });
     Content.append("Q\n");
-    Tracker = nullptr;
+    St = nullptr;
 }
 
 TQRPDFExportFilter::TQRPDFExportFilter(QObject* Parent)
@@ -719,6 +921,17 @@ void TQRPDFExportFilter::Finish()
             B.append(" 0 R");
         }
         B.append(">>");
+        if (!F->Patterns.isEmpty()) {
+            B.append("/Pattern<<");
+            for (qsizetype I = 0; I < F->Patterns.size(); ++I) {
+                B.append("/P");
+                pdf::Int(B, I + 1);
+                B.append(' ');
+                pdf::Int(B, F->Patterns[I]);
+                B.append(" 0 R");
+            }
+            B.append(">>");
+        }
         if (!F->Images.isEmpty()) {
             B.append("/XObject<<");
             for (qsizetype I = 0; I < F->Images.size(); ++I) {

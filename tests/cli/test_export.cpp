@@ -203,6 +203,86 @@ private Q_SLOTS:
         QCOMPARE(Pages[1].split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(1), QStringLiteral("P98026"));
     }
 
+    // CSV holds the detail rows of a definition's run, one cell per text of the detail band; report 1's
+    // remarks are Chinese in the GBK table and must come out intact in UTF-8.
+    void CsvHoldsTheDetailRowsOfARun_data()
+    {
+        QTest::addColumn<QString>("Definition");
+        QTest::addColumn<int>("Rows");
+        QTest::addColumn<QString>("First");
+        QTest::addColumn<QString>("Last");
+        QTest::newRow("report 1, Chinese remarks")
+            << QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/report1.qrd") << 60
+            << QStringLiteral("发放职工工资") << QStringLiteral("支付银行手续费");
+        QTest::newRow("report 2, item numbers") << QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/report2.qrd")
+                                                << 30 << QStringLiteral("P98001") << QStringLiteral("P98030");
+    }
+    void CsvHoldsTheDetailRowsOfARun()
+    {
+        QFETCH(QString, Definition);
+        QFETCH(int, Rows);
+        QFETCH(QString, First);
+        QFETCH(QString, Last);
+        const QString Out = Path(QStringLiteral("rows.csv"));
+        FOLIO_RUN(R, {QStringLiteral("export"), Definition, QStringLiteral("--data"),
+                      QStringLiteral(FOLIO_SAMPLE_DATA_DIR), QStringLiteral("-o"), Out});
+        QVERIFY2(R.ExitCode == 0, qPrintable(R.Err));
+        QCOMPARE(R.Err, QString());
+        QFile F(Out);
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        const QByteArray Bytes = F.readAll();
+        QVERIFY(Bytes.endsWith("\r\n"));
+        const QStringList Lines = QString::fromUtf8(Bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(Lines.size(), Rows);
+        QCOMPARE(Lines.first(), First);
+        QCOMPARE(Lines.last(), Last);
+    }
+
+    // CSV needs one detail band of a definition: a saved report file, a report without a detail band or
+    // with two fail with a message and leave no file.
+    void CsvRefusesWhatIsNotOneTable_data()
+    {
+        QTest::addColumn<QString>("Input");
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("saved report file")
+            << QStringLiteral("REPORT") << QStringLiteral("needs the report definition");
+        QTest::newRow("no detail band") << QStringLiteral("NONE") << QStringLiteral("the report has none");
+        QTest::newRow("two detail bands") << QStringLiteral("TWO") << QStringLiteral("the report has 2");
+    }
+    void CsvRefusesWhatIsNotOneTable()
+    {
+        QFETCH(QString, Input);
+        QFETCH(QString, Message);
+        QFile Source(QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/report2.qrd"));
+        QVERIFY(Source.open(QIODevice::ReadOnly));
+        QString Text = QString::fromUtf8(Source.readAll());
+        const QString Band = QStringLiteral("    object DetailBand1: TQRBand");
+        const qsizetype At = Text.indexOf(Band);
+        QVERIFY(At > 0);
+        if (Input == QLatin1String("REPORT"))
+            Input = FReport;
+        else {
+            if (Input == QLatin1String("NONE"))
+                Text.replace(QStringLiteral("BandType = rbDetail"), QStringLiteral("BandType = rbSummary"));
+            else // a copy of the detail band under another name, its text renamed too
+                Text.insert(At, Text.mid(At, Text.lastIndexOf(QStringLiteral("\n  end\n")) - At + 1)
+                                    .replace(QStringLiteral("DetailBand1"), QStringLiteral("DetailBand2"))
+                                    .replace(QStringLiteral("QRDBText1"), QStringLiteral("QRDBText2")));
+            Input = Path(Input + QStringLiteral(".qrd"));
+            QFile Def(Input);
+            QVERIFY(Def.open(QIODevice::WriteOnly));
+            Def.write(Text.toUtf8());
+        }
+        const QString Out = Path(QStringLiteral("refused.csv"));
+        FOLIO_RUN(R, {QStringLiteral("export"), Input, QStringLiteral("--data"),
+                      QStringLiteral(FOLIO_SAMPLE_DATA_DIR), QStringLiteral("-o"), Out});
+        QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Err.contains(Message), qPrintable(R.Err));
+        QVERIFY2(R.Err.contains(Input), qPrintable(R.Err));
+        QVERIFY(!QFile::exists(Out));
+        QVERIFY(QDir(FDir.path()).entryList({QStringLiteral("refused*")}).isEmpty());
+    }
+
     void PngExportIntoAMissingFolderLeavesNoImages()
     {
         FOLIO_RUN(

@@ -4,8 +4,10 @@
 #include "export/pdfexportfilter.h"
 #include "platform/core/errors.h"
 #include "platform/graphics/metafilecanvas.h"
+
 #include "printer/exportfilterlibrary.h"
 #include "support_export.h"
+#include <array>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -148,6 +150,106 @@ private Q_SLOTS:
         QCOMPARE(qGray(Img.pixel(100, 450)) < 128, true); // the ellipse's outline at its left edge
     }
 
+    // Each shape a report draws (shape control kinds, frames as filled strips, polygons, every brush hatch
+    // over an opaque or transparent background) and a picture of every record type: the PDF rendered by
+    // poppler matches the player's own rendering at the same resolution. Both are averaged over 8-pixel
+    // cells, so a hatch whose lines fall one pixel apart still compares equal; a shape left out or filled
+    // wrongly does not.
+    void ShapesRenderAsThePlayerDrawsThem_data()
+    {
+        QTest::addColumn<QString>("Source"); // an EMF file, or empty for the drawing below
+        QTest::addColumn<int>("Brush");      // TBrush::TBrushStyle for the drawing
+        QTest::addColumn<bool>("Opaque");
+        QTest::addColumn<double>("Tolerance"); // share of cells allowed to differ
+        QTest::newRow("solid brush") << QString() << int(TBrush::bsSolid) << false << 0.01;
+        QTest::newRow("no brush") << QString() << int(TBrush::bsClear) << false << 0.01;
+        for (int B = TBrush::bsHorizontal; B <= TBrush::bsDiagCross; ++B) {
+            QTest::addRow("hatch %d, transparent", B - TBrush::bsHorizontal)
+                << QString() << B << false << 0.02;
+            QTest::addRow("hatch %d, opaque", B - TBrush::bsHorizontal) << QString() << B << true << 0.02;
+        }
+        // Arcs, chords, pies, Beziers, paths, pattern brushes and hatches as another program writes them;
+        // its text and raster operations are not all carried over, hence the wider tolerance.
+        QTest::newRow("every record type")
+            << QStringLiteral(FOLIO_SOURCE_DIR "/tests/platform/data/emf/record-types/test_libuemf_ref.emf")
+            << 0 << false << 0.10;
+    }
+    void ShapesRenderAsThePlayerDrawsThem()
+    {
+        QFETCH(QString, Source);
+        QFETCH(int, Brush);
+        QFETCH(bool, Opaque);
+        QFETCH(double, Tolerance);
+        TMetafile Picture;
+        if (!Source.isEmpty())
+            Picture.LoadFromFile(Source);
+        else {
+            Picture.SetWidth(794);
+            Picture.SetHeight(1123);
+            TMetafileCanvas C(&Picture);
+            C.SetBkMode(Opaque ? bmOpaque : bmTransparent);
+            C.SetBkColor(clYellow);
+            C.Pen()->SetWidth(2);
+            C.Brush()->SetColor(clBlue);
+            C.Brush()->SetStyle(static_cast<TBrush::TBrushStyle>(Brush));
+            C.Rectangle(60, 60, 300, 200);          // rectangle
+            C.Ellipse(340, 60, 600, 240);           // circle kind
+            C.RoundRect(60, 260, 300, 420, 60, 60); // rounded rectangle
+            C.Polygon({QPoint(340, 420), QPoint(470, 260), QPoint(600, 420)});
+            C.Pen()->SetWidth(1);
+            C.MoveTo(60, 460), C.LineTo(600, 460);  // horizontal line
+            C.MoveTo(330, 480), C.LineTo(330, 700); // vertical line
+            C.Brush()->SetStyle(TBrush::bsSolid);
+            C.Brush()->SetColor(clRed);
+            C.FillRect(60, 500, 300, 504), C.FillRect(60, 696, 300, 700); // a frame's strips
+            C.FillRect(60, 500, 64, 700), C.FillRect(296, 500, 300, 700);
+        }
+        const QImage Player = Picture.ToImage(1.0).convertToFormat(QImage::Format_RGB32);
+        const QString Path = Export({Picture}, QStringLiteral("shape.pdf"));
+        const QString Png = FDir.filePath(QStringLiteral("shape"));
+        Poppler(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                 QStringLiteral("-singlefile"), QStringLiteral("-aa"), QStringLiteral("no"),
+                 QStringLiteral("-aaVector"), QStringLiteral("no"), Path, Png});
+        QImage Pdf(Png + QStringLiteral(".png"));
+        QVERIFY(!Pdf.isNull());
+        Pdf = Pdf.convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(qAbs(Pdf.width() - Player.width()) <= 1 && qAbs(Pdf.height() - Player.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2 against %3x%4")
+                                .arg(Pdf.width())
+                                .arg(Pdf.height())
+                                .arg(Player.width())
+                                .arg(Player.height())));
+        constexpr int Cell = 8;
+        const int W = std::min(Pdf.width(), Player.width()) / Cell,
+                  H = std::min(Pdf.height(), Player.height()) / Cell;
+        const auto Mean = [&](const QImage& I, int Cx, int Cy) {
+            int R = 0, G = 0, B = 0;
+            for (int Y = Cy * Cell; Y < (Cy + 1) * Cell; ++Y)
+                for (int X = Cx * Cell; X < (Cx + 1) * Cell; ++X) {
+                    const QRgb P = I.pixel(X, Y);
+                    R += qRed(P), G += qGreen(P), B += qBlue(P);
+                }
+            return std::array<int, 3>{R / (Cell * Cell), G / (Cell * Cell), B / (Cell * Cell)};
+        };
+        int Differ = 0, Inked = 0;
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X) {
+                const auto A = Mean(Pdf, X, Y), B = Mean(Player, X, Y);
+                if (B != std::array<int, 3>{255, 255, 255} || A != std::array<int, 3>{255, 255, 255})
+                    ++Inked;
+                for (int K = 0; K < 3; ++K)
+                    if (std::abs(A[K] - B[K]) > 80) {
+                        ++Differ;
+                        break;
+                    }
+            }
+        QVERIFY(Inked > 0);
+        // Measured against the cells either rendering draws on, so that blank paper does not dilute it.
+        QVERIFY2(Differ <= Tolerance * Inked,
+                 qPrintable(QStringLiteral("%1 of %2 inked cells differ").arg(Differ).arg(Inked)));
+    }
+
     void UnfinishedOrFailedExportLeavesNoFile()
     {
         const QString Path = FDir.filePath(QStringLiteral("unfinished.pdf"));
@@ -175,9 +277,11 @@ private Q_SLOTS:
         RegisterExportFilters();
         RegisterExportFilters(); // once only
         QCOMPARE(BuildSaveFilter(),
-                 QStringLiteral("Report file(*.QRP)|*.QRP|PDF document (*.pdf)|*.pdf|PNG images "
-                                "(*.png)|*.png|Text file (*.txt)|*.txt"));
-        for (const QString& Ext : {QStringLiteral("pdf"), QStringLiteral("PNG"), QStringLiteral("txt")})
+                 QStringLiteral(
+                     "Report file(*.QRP)|*.QRP|PDF document (*.pdf)|*.pdf|PNG images "
+                     "(*.png)|*.png|Text file (*.txt)|*.txt|CSV file of the detail rows (*.csv)|*.csv"));
+        for (const QString& Ext :
+             {QStringLiteral("pdf"), QStringLiteral("PNG"), QStringLiteral("txt"), QStringLiteral("csv")})
             QVERIFY2(CreateExportFilter(Ext) != nullptr, qPrintable(Ext));
         QVERIFY(CreateExportFilter(QStringLiteral("doc")) == nullptr);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What is known of each record type in one table: the least size the checker requires, the check of its
-// own fields, and the player's handler.
+// own fields, and its handler: a state handler for records that change the playback state (shared by the
+// player and every other reader), a player handler for records that draw.
 
 #include "platform/graphics/emfformat.h"
 
@@ -9,21 +10,25 @@
 namespace folio {
 
 class TEmfPlayer;
+class TEmfPlaybackState;
 
 namespace emf {
 
 // Checks a record's own fields once its size is known to be at least the minimum; Handles is the
 // header's handle count. Returns the reason it is unusable, empty when fine.
 using TRecordCheck = QString (*)(const TRecordView& R, quint32 Handles);
-// Plays one checked record.
+// Plays one checked drawing record.
 using TRecordPlay = void (*)(TEmfPlayer& Player, const TRecordView& R);
+// Applies one checked state record.
+using TRecordState = void (*)(TEmfPlaybackState& State, const TRecordView& R);
 
 // One row of the record table.
 struct TRecordKind
 {
     quint32 MinSize = 8; // 8: no fixed part beyond type and size
     TRecordCheck Check = nullptr;
-    TRecordPlay Play = nullptr; // null: the player skips the record
+    TRecordPlay Play = nullptr;   // drawing records; null with State null: the player skips the record
+    TRecordState State = nullptr; // state records
 };
 
 // The row of a record type; unknown types get a row with neither check nor handler.
@@ -48,51 +53,55 @@ QString DiBits(const TRecordView& R, quint32 Handles);
 QString Eof(const TRecordView& R, quint32 Handles);
 } // namespace check
 
-// The record handlers (emfplayer.cpp).
+// The state handlers (emfplaybackstate.cpp).
+namespace state {
+void OnSetWindowExt(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetWindowOrg(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetViewportExt(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetViewportOrg(TEmfPlaybackState& S, const TRecordView& R);
+void OnScaleExt(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetMapMode(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetBkMode(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetPolyFillMode(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetTextAlign(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetTextColor(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetBkColor(TEmfPlaybackState& S, const TRecordView& R);
+void OnMoveTo(TEmfPlaybackState& S, const TRecordView& R);
+void OnExcludeClipRect(TEmfPlaybackState& S, const TRecordView& R);
+void OnIntersectClipRect(TEmfPlaybackState& S, const TRecordView& R);
+void OnSaveDc(TEmfPlaybackState& S, const TRecordView& R);
+void OnRestoreDc(TEmfPlaybackState& S, const TRecordView& R);
+void OnSetWorldTransform(TEmfPlaybackState& S, const TRecordView& R);
+void OnModifyWorldTransform(TEmfPlaybackState& S, const TRecordView& R);
+void OnSelectObject(TEmfPlaybackState& S, const TRecordView& R);
+void OnCreatePen(TEmfPlaybackState& S, const TRecordView& R);
+void OnCreateBrush(TEmfPlaybackState& S, const TRecordView& R);
+void OnDeleteObject(TEmfPlaybackState& S, const TRecordView& R);
+void OnBeginPath(TEmfPlaybackState& S, const TRecordView& R);
+void OnEndPath(TEmfPlaybackState& S, const TRecordView& R);
+void OnCloseFigure(TEmfPlaybackState& S, const TRecordView& R);
+void OnSelectClipPath(TEmfPlaybackState& S, const TRecordView& R);
+void OnAbortPath(TEmfPlaybackState& S, const TRecordView& R);
+void OnExtSelectClipRgn(TEmfPlaybackState& S, const TRecordView& R);
+void OnCreateFont(TEmfPlaybackState& S, const TRecordView& R);
+void OnCreatePatternBrush(TEmfPlaybackState& S, const TRecordView& R);
+void OnExtCreatePen(TEmfPlaybackState& S, const TRecordView& R);
+} // namespace state
+
+// The drawing handlers (emfplayer.cpp).
 namespace play {
 void OnPoly(TEmfPlayer& P, const TRecordView& R);
 void OnPolyPoly(TEmfPlayer& P, const TRecordView& R);
-void OnSetWindowExt(TEmfPlayer& P, const TRecordView& R);
-void OnSetWindowOrg(TEmfPlayer& P, const TRecordView& R);
-void OnSetViewportExt(TEmfPlayer& P, const TRecordView& R);
-void OnSetViewportOrg(TEmfPlayer& P, const TRecordView& R);
-void OnScaleExt(TEmfPlayer& P, const TRecordView& R);
-void OnSetMapMode(TEmfPlayer& P, const TRecordView& R);
-void OnSetBkMode(TEmfPlayer& P, const TRecordView& R);
-void OnSetPolyFillMode(TEmfPlayer& P, const TRecordView& R);
-void OnSetTextAlign(TEmfPlayer& P, const TRecordView& R);
-void OnSetTextColor(TEmfPlayer& P, const TRecordView& R);
-void OnSetBkColor(TEmfPlayer& P, const TRecordView& R);
-void OnMoveTo(TEmfPlayer& P, const TRecordView& R);
-void OnExcludeClipRect(TEmfPlayer& P, const TRecordView& R);
-void OnIntersectClipRect(TEmfPlayer& P, const TRecordView& R);
-void OnSaveDc(TEmfPlayer& P, const TRecordView& R);
-void OnRestoreDc(TEmfPlayer& P, const TRecordView& R);
-void OnSetWorldTransform(TEmfPlayer& P, const TRecordView& R);
-void OnModifyWorldTransform(TEmfPlayer& P, const TRecordView& R);
-void OnSelectObject(TEmfPlayer& P, const TRecordView& R);
-void OnCreatePen(TEmfPlayer& P, const TRecordView& R);
-void OnCreateBrush(TEmfPlayer& P, const TRecordView& R);
-void OnDeleteObject(TEmfPlayer& P, const TRecordView& R);
 void OnEllipse(TEmfPlayer& P, const TRecordView& R);
 void OnRectangle(TEmfPlayer& P, const TRecordView& R);
 void OnRoundRect(TEmfPlayer& P, const TRecordView& R);
 void OnArc(TEmfPlayer& P, const TRecordView& R);
 void OnLineTo(TEmfPlayer& P, const TRecordView& R);
-void OnBeginPath(TEmfPlayer& P, const TRecordView& R);
-void OnEndPath(TEmfPlayer& P, const TRecordView& R);
-void OnCloseFigure(TEmfPlayer& P, const TRecordView& R);
 void OnPathDraw(TEmfPlayer& P, const TRecordView& R);
-void OnSelectClipPath(TEmfPlayer& P, const TRecordView& R);
-void OnAbortPath(TEmfPlayer& P, const TRecordView& R);
-void OnExtSelectClipRgn(TEmfPlayer& P, const TRecordView& R);
 void OnBitBlt(TEmfPlayer& P, const TRecordView& R);
 void OnSetDiBitsToDevice(TEmfPlayer& P, const TRecordView& R);
 void OnStretchDiBits(TEmfPlayer& P, const TRecordView& R);
-void OnCreateFont(TEmfPlayer& P, const TRecordView& R);
 void OnExtTextOut(TEmfPlayer& P, const TRecordView& R);
-void OnCreatePatternBrush(TEmfPlayer& P, const TRecordView& R);
-void OnExtCreatePen(TEmfPlayer& P, const TRecordView& R);
 void OnSmallTextOut(TEmfPlayer& P, const TRecordView& R);
 } // namespace play
 
