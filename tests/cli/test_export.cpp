@@ -283,6 +283,45 @@ private Q_SLOTS:
         QVERIFY(QDir(FDir.path()).entryList({QStringLiteral("refused*")}).isEmpty());
     }
 
+    // On a terminal (script(1) gives the tool one) a long export and search draw a bar with pages done and
+    // pages per second and clear it at the end; piped, the same commands print no bar (checked above).
+    void LongCommandsShowProgressOnATerminal_data()
+    {
+        QTest::addColumn<QString>("Command");
+        QTest::newRow("export") << QStringLiteral("export REPORT -o OUT");
+        QTest::newRow("search") << QStringLiteral("search REPORT absent");
+    }
+    void LongCommandsShowProgressOnATerminal()
+    {
+        QFETCH(QString, Command);
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        const QString Report = Path(QStringLiteral("long.qrp"));
+        if (!QFile::exists(Report)) {
+            TQRPageList List;
+            List.SetPageStream(std::make_unique<TQRStream>());
+            QStringList Lines;
+            for (int I = 0; I < 40; ++I)
+                Lines << QStringLiteral("line %1 of a long page").arg(I);
+            const TMetafile Long = Page(Lines);
+            for (int N = 0; N < 1500; ++N)
+                List.AppendPage(Long);
+            List.WriteHeader();
+            List.SaveAsFile(Report);
+        }
+        Command.replace(QStringLiteral("REPORT"), Report)
+            .replace(QStringLiteral("OUT"), Path(QStringLiteral("long.pdf")));
+        QProcess P;
+        P.start(QStringLiteral("script"), {QStringLiteral("-qec"), QStringLiteral(FOLIO_CLI " ") + Command,
+                                           QStringLiteral("/dev/null")});
+        QVERIFY(P.waitForFinished(120000));
+        QCOMPARE(P.exitCode(), 0);
+        const QString Tty = QString::fromUtf8(P.readAllStandardOutput());
+        static const QRegularExpression Bar(QStringLiteral("\\r\\[#*\\.*\\] \\d+/1500 pages  \\d+ pages/s"));
+        QVERIFY2(Bar.match(Tty).hasMatch(), qPrintable(Tty.left(300)));
+        QVERIFY2(Tty.contains(QStringLiteral("\r\033[K")), "the bar is cleared at the end");
+    }
+
     void PngExportIntoAMissingFolderLeavesNoImages()
     {
         FOLIO_RUN(
