@@ -28,7 +28,7 @@ def main():
     while row < rows:
         page += 1
         c.setFont("LiberationSans-Bold", 14)
-        c.drawString(margin, height - margin - 14, "Listing - page %d" % page)
+        c.drawString(margin, height - margin - 14, "Listing")
         c.line(margin, height - margin - 21, width - margin, height - margin - 21)
         c.setFont("LiberationSans", 10)
         for line in range(ROWS_PER_PAGE):

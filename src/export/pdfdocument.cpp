@@ -11,32 +11,61 @@ namespace folio {
 
 namespace pdf {
 
-void Int(QByteArray& B, qint64 V)
+namespace {
+
+// Formats into a small buffer and returns its length: integers as they are, reals with at most three
+// decimals and no trailing zeros.
+int FormatInt(char* S, qint64 V)
 {
-    char S[24];
-    const auto R = std::to_chars(S, S + sizeof S, V);
-    B.append(S, R.ptr - S);
+    return static_cast<int>(std::to_chars(S, S + 24, V).ptr - S);
 }
 
-void Real(QByteArray& B, double V)
+int FormatReal(char* S, double V)
 {
     if (!std::isfinite(V) || std::abs(V) > 1e12)
         V = 0;
     qint64 M = std::llround(V * 1000);
-    if (M % 1000 == 0) {
-        Int(B, M / 1000);
-        return;
-    }
+    if (M % 1000 == 0)
+        return FormatInt(S, M / 1000);
+    int N = 0;
     if (M < 0) {
-        B.append('-');
+        S[N++] = '-';
         M = -M;
     }
-    Int(B, M / 1000);
-    char F[4] = {'.', char('0' + (M / 100) % 10), char('0' + (M / 10) % 10), char('0' + M % 10)};
-    int N = 4;
-    while (F[N - 1] == '0')
+    N += FormatInt(S + N, M / 1000);
+    S[N++] = '.';
+    S[N++] = char('0' + (M / 100) % 10);
+    S[N++] = char('0' + (M / 10) % 10);
+    S[N++] = char('0' + M % 10);
+    while (S[N - 1] == '0')
         --N;
-    B.append(F, N);
+    return N;
+}
+
+} // namespace
+
+void Int(QByteArray& B, qint64 V)
+{
+    char S[32];
+    B.append(S, FormatInt(S, V));
+}
+
+void Real(QByteArray& B, double V)
+{
+    char S[40];
+    B.append(S, FormatReal(S, V));
+}
+
+void Int(std::string& B, qint64 V)
+{
+    char S[32];
+    B.append(S, FormatInt(S, V));
+}
+
+void Real(std::string& B, double V)
+{
+    char S[40];
+    B.append(S, FormatReal(S, V));
 }
 
 QByteArray NameChars(const QString& Text)

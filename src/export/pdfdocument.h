@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct z_stream_s;
@@ -15,6 +16,10 @@ namespace folio {
 namespace pdf {
 void Int(QByteArray& B, qint64 V);
 void Real(QByteArray& B, double V);
+// The same into a content stream being built: std::string appends without the generic insertion path
+// QByteArray takes, which showed as the largest single cost of writing pages.
+void Int(std::string& B, qint64 V);
+void Real(std::string& B, double V);
 // A PDF name or string body is never built from user text here, except font names: letters and digits only.
 QByteArray NameChars(const QString& Text);
 } // namespace pdf

@@ -56,11 +56,11 @@ QByteArray Tag(int Index)
     return T;
 }
 
-void Color(QByteArray& B, QRgb C)
+template <typename TBuffer> void Color(TBuffer& B, QRgb C)
 {
     for (int V : {qRed(C), qGreen(C), qBlue(C)}) {
         pdf::Real(B, V / 255.0);
-        B.append(' ');
+        B += ' ';
     }
 }
 
@@ -78,7 +78,7 @@ struct TQRPDFExportFilter::TImpl
     QList<int> Images;
     QList<int> Patterns;                // pattern objects, /P1 onwards
     QHash<QString, int> PatternByBrush; // hatch style and colour -> index into Patterns
-    QByteArray Content;
+    std::string Content;                // the page being converted
 
     // Page conversion state.
     TEmfPlaybackState* St = nullptr;
@@ -315,7 +315,7 @@ void TQRPDFExportFilter::TImpl::Path(const QPainterPath& P)
         if (!Finite(E.x) || !Finite(E.y))
             continue;
         pdf::Real(Content, E.x);
-        Content.append(' ');
+        Content += ' ';
         pdf::Real(Content, E.y);
         switch (E.type) {
         case QPainterPath::MoveToElement:
@@ -327,9 +327,9 @@ void TQRPDFExportFilter::TImpl::Path(const QPainterPath& P)
         case QPainterPath::CurveToElement:
             for (int K = 1; K <= 2 && I + 1 < P.elementCount(); ++K) {
                 const QPainterPath::Element D = P.elementAt(++I);
-                Content.append(' ');
+                Content += ' ';
                 pdf::Real(Content, D.x);
-                Content.append(' ');
+                Content += ' ';
                 pdf::Real(Content, D.y);
             }
             Content.append(" c\n");
@@ -380,14 +380,14 @@ void TQRPDFExportFilter::TImpl::Rect(const QRectF& Logical, int Kind, QSizeF Cor
         if (SetFill(St->Dc.Brush) && FillBox.width() > 0 && FillBox.height() > 0) {
             for (double V : {FillBox.left(), FillBox.top(), FillBox.width(), FillBox.height()}) {
                 pdf::Real(Content, V);
-                Content.append(' ');
+                Content += ' ';
             }
             Content.append("re f\n");
         }
         if (SetStroke()) {
             for (double V : {Outline.left(), Outline.top(), Outline.width(), Outline.height()}) {
                 pdf::Real(Content, V);
-                Content.append(' ');
+                Content += ' ';
             }
             Content.append("re S\n");
         }
@@ -538,7 +538,7 @@ void TQRPDFExportFilter::TImpl::Clip()
     for (const QRect& C : Dc.Clip) {
         for (int V : {C.left(), C.top(), C.width(), C.height()}) {
             pdf::Int(Content, V);
-            Content.append(' ');
+            Content += ' ';
         }
         Content.append("re\n");
     }
@@ -580,7 +580,7 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         Content.append("q ");
         for (double V : {Box.left(), Box.top(), Box.width(), Box.height()}) {
             pdf::Real(Content, V);
-            Content.append(' ');
+            Content += ' ';
         }
         Content.append("re W n\n");
     }
@@ -588,7 +588,7 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         SetFillColor(Dc.BkColor);
         for (double V : {Box.left(), Box.top(), Box.width(), Box.height()}) {
             pdf::Real(Content, V);
-            Content.append(' ');
+            Content += ' ';
         }
         Content.append("re f\n");
     }
@@ -670,7 +670,7 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
             const QRectF B = L.mapRect(QRectF(Left, Top, W, H));
             for (double V : {B.left(), B.top(), B.width(), B.height()}) {
                 pdf::Real(Content, V);
-                Content.append(' ');
+                Content += ' ';
             }
             Content.append("re f\n");
         } else {
@@ -690,13 +690,13 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         Content.append("BT\n");
         for (double V : {Tm.m11(), Tm.m12(), Tm.m21(), Tm.m22(), Tm.dx(), Tm.dy()}) {
             pdf::Real(Content, V);
-            Content.append(' ');
+            Content += ' ';
         }
         Content.append("Tm\n");
         for (const TRun& Run : Runs) {
             Content.append("/F");
             pdf::Int(Content, Run.Font + 1);
-            Content.append(' ');
+            Content += ' ';
             pdf::Real(Content, F.Em);
             Content.append(" Tf<");
             Content.append(Hex.constData() + Run.From, Run.To - Run.From);
@@ -744,7 +744,7 @@ void TQRPDFExportFilter::TImpl::Image(const emf::TRecordView& R)
     Content.append("q ");
     for (double V : {Dest.width(), 0.0, 0.0, -Dest.height(), Dest.left(), Dest.bottom()}) {
         pdf::Real(Content, V);
-        Content.append(' ');
+        Content += ' ';
     }
     Content.append("cm/Im");
     pdf::Int(Content, Images.size());
@@ -838,7 +838,7 @@ void TQRPDFExportFilter::TImpl::ConvertPage(const TMetafile& Page)
     TEmfPlaybackState State(Page);
     St = &State;
     Cache = TGraphicsCache();
-    Content.resize(0); // keeps the capacity from page to page
+    Content.clear(); // keeps the capacity from page to page
     // Page pixels (96 per inch, y down) to PDF points (y up).
     Content.append("0.75 0 0 -0.75 0 ");
     pdf::Real(Content, Page.Height() * PointsPerPixel);
@@ -879,7 +879,8 @@ void TQRPDFExportFilter::AddPage(const TMetafile& Page, int)
         F->ConvertPage(Page);
         TPdfDocument& Doc = *F->Doc;
         const int Contents = Doc.Reserve(), PageObject = Doc.Reserve();
-        Doc.StreamObject(Contents, QByteArray(), F->Content);
+        Doc.StreamObject(Contents, QByteArray(),
+                         QByteArray::fromRawData(F->Content.data(), qsizetype(F->Content.size())));
         Doc.BeginObject(PageObject);
         QByteArray& B = Doc.Body();
         B.append("<</Type/Page/Parent ");
