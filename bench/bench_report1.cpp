@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 using namespace folio;
@@ -32,6 +33,14 @@ double ResidentMiB()
         return 0;
     const QList<QByteArray> Parts = F.readAll().split(' ');
     return Parts.size() > 1 ? Parts[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
+
+// Processor time of this process so far, in seconds: on a shared machine the wall time alone says little.
+double CpuSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
 }
 
 double PeakMiB()
@@ -104,8 +113,10 @@ int main(int argc, char** argv)
     });
 
     Clock.restart();
+    const double CpuBefore = CpuSeconds();
     std::unique_ptr<TQRPrinter> Printer = Report->BuildToPageStore();
     const double Build = Clock.nsecsElapsed() / 1e9;
+    const double BuildCpu = CpuSeconds() - CpuBefore;
     if (!Printer) {
         std::fprintf(stderr, "bench_report1: the report refused to build\n");
         return 1;
@@ -113,6 +124,9 @@ int main(int argc, char** argv)
     std::printf("build pages       %9d pages    %8.2f s  %12.0f records/s  %10.0f pages/s\n",
                 Printer->PagesProduced(), Build, Build > 0 ? Records / Build : 0.0,
                 Build > 0 ? Printer->PagesProduced() / Build : 0.0);
+    std::printf("  processor time  %8.2f s  %12.0f records/s  %10.0f pages/s\n", BuildCpu,
+                BuildCpu > 0 ? Records / BuildCpu : 0.0,
+                BuildCpu > 0 ? Printer->PagesProduced() / BuildCpu : 0.0);
 
     Clock.restart();
     const QString Saved = Dir.filePath(QStringLiteral("REPORT1.QRP"));
