@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -36,6 +37,15 @@ double StatusMegabytes(const char* Key)
                        .toDouble() /
                    1024.0;
     return 0;
+}
+
+// Processor time of this process, in seconds: on a shared machine the rate against it shows what the store
+// itself costs, apart from waiting for the disk or for a processor.
+double CpuSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
 }
 
 void Put32(QByteArray& B, quint32 V)
@@ -112,6 +122,7 @@ void BM_Append(benchmark::State& State)
     const QList<QByteArray>& P = Pictures();
     double RssAt10k = 0, RssAtEnd = 0;
     qint64 Bytes = 0;
+    const double CpuBefore = CpuSeconds();
     for (auto _ : State) {
         TQRPageList L;
         L.SetPageStream(std::make_unique<TQRStream>());
@@ -126,6 +137,8 @@ void BM_Append(benchmark::State& State)
     }
     State.counters["pages/s"] =
         benchmark::Counter(double(State.iterations()) * PageCount, benchmark::Counter::kIsRate);
+    const double Cpu = CpuSeconds() - CpuBefore;
+    State.counters["pages/s_cpu"] = Cpu > 0 ? double(State.iterations()) * PageCount / Cpu : 0.0;
     State.counters["stream_MB"] = double(Bytes) / 1e6;
     State.counters["MB/s"] =
         benchmark::Counter(double(State.iterations()) * double(Bytes) / 1e6, benchmark::Counter::kIsRate);
@@ -143,6 +156,7 @@ void BM_SequentialWriteOfTheSameFolder(benchmark::State& State)
         Total += P.size() + 12;
     Total = Total * PageCount / Variants + 128;
     const QByteArray Block(4096, 'x');
+    const double CpuBefore = CpuSeconds();
     for (auto _ : State) {
         QTemporaryFile F(QDir::tempPath() + QStringLiteral("/QRPbenchXXXXXX"));
         if (!F.open()) {
@@ -161,6 +175,8 @@ void BM_SequentialWriteOfTheSameFolder(benchmark::State& State)
         benchmark::Counter(double(State.iterations()) * double(Total) / 1e6, benchmark::Counter::kIsRate);
     State.counters["pages/s_equivalent"] =
         benchmark::Counter(double(State.iterations()) * PageCount, benchmark::Counter::kIsRate);
+    const double Cpu = CpuSeconds() - CpuBefore;
+    State.counters["pages/s_equivalent_cpu"] = Cpu > 0 ? double(State.iterations()) * PageCount / Cpu : 0.0;
 }
 
 enum TOrder { InOrder, Reverse, Random };

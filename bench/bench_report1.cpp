@@ -2,6 +2,7 @@
 // argument): the table is written, the stored definition read, the pages built into the page store and
 // saved to a report file, each step timed apart; the resident memory is sampled as the pages go by and the
 // peak is printed at the end. A plain program: one build is the measurement.
+// Usage: bench_report1 [RECORDS] [FOLDER]
 #include "engine/report.h"
 #include "expr/environment.h"
 #include "platform/core/reader.h"
@@ -10,12 +11,14 @@
 #include "reports/form2.h"
 #include "reports/registration.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 using namespace folio;
@@ -30,6 +33,14 @@ double ResidentMiB()
         return 0;
     const QList<QByteArray> Parts = F.readAll().split(' ');
     return Parts.size() > 1 ? Parts[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
+
+// Processor time of this process so far, in seconds: on a shared machine the wall time alone says little.
+double CpuSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
 }
 
 double PeakMiB()
@@ -67,8 +78,16 @@ int main(int argc, char** argv)
     const int Records = argc > 1 ? std::max(0, atoi(argv[1])) : 1000000;
     RegisterFolioClasses();
     InitializeEvaluator();
+    // The program and the tool pump events every 5 ms during a build: measure what they do.
+    TQRCustomReport::SetPumpInterval(5);
 
-    QTemporaryDir Dir;
+    // A folder given as the second argument keeps the table and the report file (for other tools to use).
+    QTemporaryDir Temporary;
+    const QDir Dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : Temporary.path());
+    if (!Dir.exists()) {
+        std::fprintf(stderr, "bench_report1: %s is not a folder\n", qPrintable(Dir.path()));
+        return 1;
+    }
     QElapsedTimer Clock;
     Clock.start();
     WriteTable(Dir.filePath(QStringLiteral("WHZZ.DBF")), Records);
@@ -94,14 +113,20 @@ int main(int argc, char** argv)
     });
 
     Clock.restart();
+    const double CpuBefore = CpuSeconds();
     std::unique_ptr<TQRPrinter> Printer = Report->BuildToPageStore();
     const double Build = Clock.nsecsElapsed() / 1e9;
+    const double BuildCpu = CpuSeconds() - CpuBefore;
     if (!Printer) {
         std::fprintf(stderr, "bench_report1: the report refused to build\n");
         return 1;
     }
-    std::printf("build pages       %9d pages    %8.2f s  %12.0f records/s\n", Printer->PagesProduced(), Build,
-                Build > 0 ? Records / Build : 0.0);
+    std::printf("build pages       %9d pages    %8.2f s  %12.0f records/s  %10.0f pages/s\n",
+                Printer->PagesProduced(), Build, Build > 0 ? Records / Build : 0.0,
+                Build > 0 ? Printer->PagesProduced() / Build : 0.0);
+    std::printf("  processor time  %8.2f s  %12.0f records/s  %10.0f pages/s\n", BuildCpu,
+                BuildCpu > 0 ? Records / BuildCpu : 0.0,
+                BuildCpu > 0 ? Printer->PagesProduced() / BuildCpu : 0.0);
 
     Clock.restart();
     const QString Saved = Dir.filePath(QStringLiteral("REPORT1.QRP"));

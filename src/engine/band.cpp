@@ -201,8 +201,12 @@ void TQRCustomBand::Notification(TComponent* AComponent, TOperation Operation)
 void TQRCustomBand::SetHostBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     // From the size itself: applied unchanged.
+    const bool Unchanged = FBounds == QRect(ALeft, ATop, AWidth, AHeight);
     TQRBasePanel::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (!FBeingPlaced && FHostReport && !Loading())
+    // A build sets every band back to its designed height after each print: when that leaves the bounds
+    // as they were, every band is already in its place and placing them all again would only cost time.
+    const bool AlreadyPlaced = Unchanged && FHostReport && !FHostReport->Idle();
+    if (!FBeingPlaced && FHostReport && !Loading() && !AlreadyPlaced)
         FHostReport->PlaceBands();
     for (TQRPrintable* P : ChildPrintables())
         if (P->AlignToBand())

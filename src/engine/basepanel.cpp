@@ -62,6 +62,7 @@ QList<QObject*> TQRBasePanel::ChildControls() const
 QList<TQRPrintable*> TQRBasePanel::ChildPrintables() const
 {
     QList<TQRPrintable*> R;
+    R.reserve(children().size());
     for (QObject* O : children())
         if (auto* P = qobject_cast<TQRPrintable*>(O))
             R.append(P);

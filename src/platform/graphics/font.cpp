@@ -79,7 +79,38 @@ bool CharsetToIdent(int Charset, QString& Ident)
     return false;
 }
 
+namespace {
+QFont BuildQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, int Weight);
+} // namespace
+
 QFont MakeQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, int Weight)
+{
+    // Printing asks for the same font once per control and record: building it (face lookup, family
+    // list, sometimes a probe of the cell height) costs far more than comparing the four inputs.
+    struct TLast
+    {
+        QString FaceName;
+        int Height = 0;
+        TFont::TFontStyles Style;
+        int Weight = 0;
+        QFont Font;
+        bool Valid = false;
+    };
+    thread_local TLast Last;
+    if (!Last.Valid || Last.Height != Height || Last.Style != Style || Last.Weight != Weight ||
+        Last.FaceName != FaceName) {
+        Last.Font = BuildQFont(FaceName, Height, Style, Weight);
+        Last.FaceName = FaceName;
+        Last.Height = Height;
+        Last.Style = Style;
+        Last.Weight = Weight;
+        Last.Valid = true;
+    }
+    return Last.Font;
+}
+
+namespace {
+QFont BuildQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, int Weight)
 {
     // Windows faces map to their metric-compatible faces; WenQuanYi Zen Hei comes right after them so
     // that CJK text takes the same face on every machine instead of whatever fontconfig offers first.
@@ -134,6 +165,7 @@ QFont MakeQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, i
     F.setStrikeOut(Style.testFlag(TFont::fsStrikeOut));
     return F;
 }
+} // namespace
 
 TFont::TFont(QObject* Parent) : TPersistent(Parent) {}
 

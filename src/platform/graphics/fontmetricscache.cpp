@@ -7,31 +7,75 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 namespace folio {
+
+namespace {
+
+// Fonts are told apart by QFont's own equality, which covers everything that changes metrics and is far
+// cheaper than comparing QFont::key() texts (those format every attribute, sizes as decimals).
+struct TFontHash
+{
+    size_t operator()(const QFont& F) const noexcept { return qHash(F); }
+};
+
+// Measured texts per font: labels print the same few values over and over, and shaping a text costs far
+// more than looking it up. The table is emptied when full so that it follows what is printed now.
+struct TTextKey
+{
+    int FontId;
+    bool Height; // a line height rather than a width
+    QString Text;
+    bool operator==(const TTextKey& O) const
+    {
+        return FontId == O.FontId && Height == O.Height && Text == O.Text;
+    }
+};
+
+size_t qHash(const TTextKey& K, size_t Seed = 0) noexcept
+{
+    return qHashMulti(Seed, K.FontId, K.Height, K.Text);
+}
+
+constexpr qsizetype MaxMeasuredTexts = 65536;
+
+QHash<TTextKey, int>& MeasuredTexts()
+{
+    static QHash<TTextKey, int> Texts;
+    return Texts;
+}
+
+void RememberText(const TTextKey& Key, int Value)
+{
+    QHash<TTextKey, int>& Texts = MeasuredTexts();
+    if (Texts.size() >= MaxMeasuredTexts)
+        Texts.clear();
+    Texts.insert(Key, Value);
+}
+
+} // namespace
 
 const TFontMetricsCache::TEntry& TFontMetricsCache::Get(const QFont& Font, bool WithAdvances)
 {
     // Foreign pictures can name any number of fonts: past this many the cache stops growing and the
     // metrics of further fonts are measured each time.
     constexpr size_t MaxEntries = 512;
-    static std::map<QString, TEntry> Cache; // node-based: entries stay where they are
+    static std::unordered_map<QFont, TEntry, TFontHash> Cache; // node-based: entries stay where they are
     static TEntry Scratch;
-    static QString LastKey;
     static TEntry* Last = nullptr;
-    const QString Key = Font.key();
     TEntry* E = nullptr;
-    if (Last && Key == LastKey)
+    if (Last && Last->Font == Font)
         E = Last;
     else {
-        const auto It = Cache.find(Key);
+        const auto It = Cache.find(Font);
         if (It != Cache.end())
             E = &It->second;
         else {
-            if (Cache.size() < MaxEntries)
-                E = &Cache[Key];
-            else {
+            if (Cache.size() < MaxEntries) {
+                E = &Cache[Font];
+                E->Id = static_cast<int>(Cache.size());
+            } else {
                 Scratch = TEntry();
                 E = &Scratch;
             }
@@ -41,7 +85,6 @@ const TFontMetricsCache::TEntry& TFontMetricsCache::Get(const QFont& Font, bool 
             E->Descent = M.descent();
             E->Height = M.height();
         }
-        LastKey = Key;
         Last = E;
     }
     if (WithAdvances && !E->HasAdvances) {
@@ -57,7 +100,16 @@ int TFontMetricsCache::TextWidth(const QFont& Font, const QString& Text)
 {
     if (Text.isEmpty())
         return 0;
-    return QFontMetrics(Font).horizontalAdvance(Text);
+    const int Id = Get(Font).Id;
+    if (Id < 0)
+        return QFontMetrics(Font).horizontalAdvance(Text);
+    TTextKey Key{Id, false, Text};
+    const auto It = MeasuredTexts().constFind(Key);
+    if (It != MeasuredTexts().constEnd())
+        return It.value();
+    const int Width = QFontMetrics(Font).horizontalAdvance(Text);
+    RememberText(Key, Width);
+    return Width;
 }
 
 int TFontMetricsCache::TextHeight(const QFont& Font, const QString& Text)
@@ -71,6 +123,12 @@ int TFontMetricsCache::TextHeight(const QFont& Font, const QString& Text)
         }
     if (Latin)
         return E.Height;
+    const TTextKey Key{E.Id, true, Text};
+    if (E.Id >= 0) {
+        const auto It = MeasuredTexts().constFind(Key);
+        if (It != MeasuredTexts().constEnd())
+            return It.value();
+    }
     // Characters the primary face lacks come from fallback faces with other ascents and descents: the
     // line is as tall as its tallest glyph run.
     QTextLayout Layout(Text, Font);
@@ -83,20 +141,27 @@ int TFontMetricsCache::TextHeight(const QFont& Font, const QString& Text)
         Ascent = std::max(Ascent, std::ceil(Raw.ascent()));
         Descent = std::max(Descent, std::ceil(Raw.descent()));
     }
-    return static_cast<int>(Ascent + Descent);
+    const int Height = static_cast<int>(Ascent + Descent);
+    if (Key.FontId >= 0)
+        RememberText(Key, Height);
+    return Height;
 }
 
 int TFontMetricsCache::CharAdvance(const QFont& Font, const TEntry& E, char32_t Char)
 {
     if (Char < 256)
         return E.Advance[Char];
-    static QHash<QPair<QString, char32_t>, int> Wide;
-    const auto Key = qMakePair(Font.key(), Char);
-    auto It = Wide.constFind(Key);
-    if (It != Wide.constEnd())
-        return It.value();
+    // Keyed by the font's number in the cache (E belongs to Font); a font past the cache's limit is
+    // measured each time.
+    static QHash<quint64, int> Wide;
+    const quint64 Key = (static_cast<quint64>(static_cast<quint32>(E.Id)) << 32) | Char;
+    if (E.Id >= 0) {
+        const auto It = Wide.constFind(Key);
+        if (It != Wide.constEnd())
+            return It.value();
+    }
     const int A = QFontMetrics(Font).horizontalAdvance(QString::fromUcs4(&Char, 1));
-    if (Wide.size() < 65536)
+    if (E.Id >= 0 && Wide.size() < 65536)
         Wide.insert(Key, A);
     return A;
 }

@@ -13,6 +13,7 @@ public:
     struct TEntry
     {
         QFont Font;
+        int Id = -1; // the font's number in the cache; -1 past its limit (then nothing is remembered)
         int Ascent = 0;
         int Descent = 0;
         int Height = 0;
