@@ -8,11 +8,14 @@
 #include "platform/core/reader.h"
 #include "platform/data/dataset.h"
 #include "printer/messages.h"
+#include "printer/printer.h"
 #include "reports/registration.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -96,26 +99,38 @@ std::unique_ptr<TComponent> LoadDefinition(const QString& FileName, TQRCustomRep
     return Root;
 }
 
-// Shows the build's progress on a terminal (the printer's progress messages), nothing otherwise.
+// Shows the build's progress on a terminal (the printer's progress messages) as a bar with the pages made
+// so far and pages per second; nothing otherwise. Redrawn at most ten times a second.
 class TTerminalProgress : public QObject
 {
 public:
-    TTerminalProgress() : FTerminal(isatty(STDERR_FILENO)) {}
+    TTerminalProgress() : FTerminal(isatty(STDERR_FILENO)) { FClock.start(); }
     ~TTerminalProgress() override
     {
         if (FShown)
-            Err(QStringLiteral("\r          \r"));
+            Err(QStringLiteral("\r\033[K"));
     }
+    void SetReport(TQRCustomReport* Report) { FReport = Report; }
 
 protected:
     bool event(QEvent* E) override
     {
         if (TQRMessage::MessageOf(E) == QRMessageProgress) {
             const auto Percent = static_cast<TQRMessage*>(E)->WParam();
-            if (FTerminal && Percent != FLast) {
-                Err(QStringLiteral("\r%1 %").arg(Percent));
+            const qint64 Now = FClock.elapsed();
+            if (FTerminal && Percent != FLast && Now - FLastDraw >= 100) {
+                const TQRPrinter* Printer = FReport ? FReport->ReportPrinter() : nullptr;
+                const int Pages = Printer ? Printer->PagesProduced() : 0;
+                constexpr int Width = 30;
+                const int Filled = static_cast<int>(std::clamp<qintptr>(Percent, 0, 100) * Width / 100);
+                Err(QStringLiteral("\r[%1%2] %3 %  %4 pages  %5 pages/s ")
+                        .arg(QString(Filled, QLatin1Char('#')), QString(Width - Filled, QLatin1Char('.')))
+                        .arg(Percent)
+                        .arg(Pages)
+                        .arg(Now > 0 ? qint64(Pages) * 1000 / Now : 0));
                 FShown = true;
                 FLast = Percent;
+                FLastDraw = Now;
             }
             return true;
         }
@@ -126,6 +141,9 @@ private:
     bool FTerminal;
     bool FShown = false;
     qintptr FLast = -1;
+    QElapsedTimer FClock;
+    qint64 FLastDraw = 0; // the first draw waits a tenth of a second, so that short builds show nothing
+    TQRCustomReport* FReport = nullptr;
 };
 
 // Builds the definition's report into a page-store printer; Root keeps the components alive.
@@ -135,6 +153,8 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
 {
     TQRCustomReport* Report = nullptr;
     Root = LoadDefinition(Definition, Report);
+    if (auto* Terminal = dynamic_cast<TTerminalProgress*>(Progress))
+        Terminal->SetReport(Report);
     // Headless: the queue holds only progress, so it is pumped every 5 ms rather than after every record.
     TQRCustomReport::SetPumpInterval(5);
     if (!DataDir.isEmpty())
