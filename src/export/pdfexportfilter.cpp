@@ -753,10 +753,14 @@ void TQRPDFExportFilter::TImpl::Image(const emf::TRecordView& R)
 
 void TQRPDFExportFilter::TImpl::Record(const emf::TRecordView& R)
 {
+    // A restored state often brings back the clip it had: only a real change costs a state reset.
+    const bool HadClip = St->Dc.HasClip;
+    const QRegion OldClip = St->Dc.Clip;
     if (St->Apply(R)) {
         if (St->ClipChanged) {
             St->ClipChanged = false;
-            Clip();
+            if (HadClip != St->Dc.HasClip || OldClip != St->Dc.Clip)
+                Clip();
         }
         return;
     }
