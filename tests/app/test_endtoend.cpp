@@ -354,7 +354,15 @@ void TestEndToEnd::loadedFilePrintsToThePdfQueue()
     const QString Out = qEnvironmentVariable("FOLIO_CUPS_OUT");
     if (Out.isEmpty())
         QSKIP("no CUPS server with a PDF queue (scripts/cups-start.sh)");
-    QVERIFY2(QFileInfo(FSaved).size() > 0, "the first case saves the report file");
+    if (!QFileInfo::exists(FSaved)) {
+        // Run alone: save the pages first, as the first case does.
+        WhenPreviewComplete([&](TQRStandardPreview* W) {
+            AnswerFileDialog(FSaved);
+            W->SaveReport->trigger();
+        });
+        FApp->MainForm()->Button1->click();
+    }
+    QVERIFY(QFileInfo(FSaved).size() > 0);
     const QStringList Before = QDir(Out).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     bool Ran = false;
     WhenPreviewComplete([&](TQRStandardPreview* W) {
