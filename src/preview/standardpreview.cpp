@@ -202,6 +202,10 @@ void TQRStandardPreview::BuildComponents()
 
     Tabs = new QTabWidget(Splitter2);
     Tabs->setObjectName(QStringLiteral("Tabs"));
+    // Both captions stay on the narrow panel, shortened if the font is wide, rather than behind scroll
+    // arrows.
+    Tabs->setUsesScrollButtons(false);
+    Tabs->setElideMode(Qt::ElideRight);
     TabThumbs = new QWidget;
     TabThumbs->setObjectName(QStringLiteral("TabThumbs"));
     auto* ThumbLayout = new QVBoxLayout(TabThumbs);
