@@ -2,12 +2,14 @@
 
 #include "app/form1.h"
 #include "platform/core/reader.h"
+#include "preview/standardpreview.h"
 #include "reports/form2.h"
 #include "reports/form3.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace folio {
 
@@ -62,6 +64,13 @@ TFolioApplication::~TFolioApplication()
 
 void TFolioApplication::FreeWindows()
 {
+    // Previews still open when the main window closed go first, while their reports and printers exist.
+    QList<QPointer<QWidget>> Previews;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (qobject_cast<TQRStandardPreview*>(W))
+            Previews.append(W);
+    for (const QPointer<QWidget>& W : Previews)
+        delete W.data();
     delete Form3;
     Form3 = nullptr;
     delete Form2;

@@ -1,9 +1,12 @@
 #include "app/form1.h"
 
+#include "engine/report.h"
+#include "platform/core/termination.h"
 #include "reports/form2.h"
 #include "reports/form3.h"
 #include "reports/reportrunner.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -54,6 +57,19 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+void TForm1::closeEvent(QCloseEvent* Event)
+{
+    QWidget::closeEvent(Event);
+    if (!Event->isAccepted())
+        return;
+    // The waits of open previews stop (their button handlers then close the tables) and the event loop
+    // ends. A build that still runs is cancelled rather than finished for a window nobody sees any more.
+    TerminateApplication();
+    for (TReportForm* F : {static_cast<TReportForm*>(Form2), static_cast<TReportForm*>(Form3)})
+        if (auto* R = F ? qobject_cast<TQRCustomReport*>(F->Report()) : nullptr; R && !R->Idle())
+            R->RequestCancel();
 }
 
 void TForm1::Button1Click()

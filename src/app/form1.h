@@ -30,6 +30,10 @@ public Q_SLOTS:
     void Button1Click();
     void Button2Click();
 
+protected:
+    // Closing the main window ends the program, previews open or not.
+    void closeEvent(QCloseEvent* Event) override;
+
 private:
     // Previews the window's report, then closes its table. A failure skips the closing and is shown.
     void RunReport(TReportForm* Form);

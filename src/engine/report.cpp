@@ -4,6 +4,7 @@
 #include "engine/controller.h"
 #include "engine/handlers.h"
 #include "engine/printable.h"
+#include "platform/core/termination.h"
 #include "platform/data/dataset.h"
 #include "platform/graphics/paintercanvas.h"
 #include "printer/messages.h"
@@ -825,7 +826,7 @@ void TQRCustomReport::RunPreview()
     do {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    } while (FReportPrinter == Printer && Printer->PreviewShowing() && !QCoreApplication::closingDown());
+    } while (FReportPrinter == Printer && Printer->PreviewShowing() && !ApplicationTerminated());
 }
 
 std::unique_ptr<TQRPrinter> TQRCustomReport::BuildToPageStore(QObject* StatusWindow)

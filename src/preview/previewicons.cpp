@@ -38,7 +38,7 @@ void Sheet(QPainter& P, const QRectF& R, bool Lines = true)
 void Arrow(QPainter& P, qreal X, int Dir)
 {
     QPolygonF T;
-    T << QPointF(X - 4 * Dir, 12) << QPointF(X + 4 * Dir, 6) << QPointF(X + 4 * Dir, 18);
+    T << QPointF(X + 4 * Dir, 12) << QPointF(X - 4 * Dir, 6) << QPointF(X - 4 * Dir, 18);
     P.setPen(Qt::NoPen);
     P.setBrush(Accent);
     P.drawPolygon(T);

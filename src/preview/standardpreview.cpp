@@ -1,5 +1,6 @@
 #include "preview/standardpreview.h"
 
+#include "export/exportfilter.h"
 #include "platform/printing/printer.h"
 #include "preview/drawpageimage.h"
 #include "preview/previewicons.h"
@@ -201,6 +202,10 @@ void TQRStandardPreview::BuildComponents()
 
     Tabs = new QTabWidget(Splitter2);
     Tabs->setObjectName(QStringLiteral("Tabs"));
+    // Both captions stay on the narrow panel, shortened if the font is wide, rather than behind scroll
+    // arrows.
+    Tabs->setUsesScrollButtons(false);
+    Tabs->setElideMode(Qt::ElideRight);
     TabThumbs = new QWidget;
     TabThumbs->setObjectName(QStringLiteral("TabThumbs"));
     auto* ThumbLayout = new QVBoxLayout(TabThumbs);
@@ -310,11 +315,18 @@ void TQRStandardPreview::Opening()
         ShowSearch = true;
         InitialZoom = TQRZoomState::qrZoomToFit;
     }
-    setWindowState(State);
+    FNormalSize = size();
     if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
         const QRect Avail = Screen->availableGeometry();
         move(Avail.center() - QPoint(width() / 2, height() / 2));
+        // A maximised window also gets the work area itself, so that it fills the screen where no window
+        // manager acts on the state (a bare X server); its normal size comes back when it is restored.
+        if (State & Qt::WindowMaximized) {
+            setGeometry(Avail);
+            FRestoreNormalSize = true;
+        }
     }
+    setWindowState(State);
 
     QRPreview->AttachPrinter(Printer);
     if (Printer)
@@ -539,12 +551,47 @@ void TQRStandardPreview::SaveClick()
     Dlg.setAcceptMode(QFileDialog::AcceptSave);
     Dlg.setFileMode(QFileDialog::AnyFile);
     Dlg.setDefaultSuffix(QStringLiteral("QRP"));
-    Dlg.setNameFilter(QtNameFilters(BuildSaveFilter()));
+    const QString Filters = QtNameFilters(BuildSaveFilter());
+    Dlg.setNameFilters(Filters.split(QStringLiteral(";;")));
+    // The report file comes first; each registered export filter after it, in the library's order.
+    const QList<TQRExportFilterEntry> Entries = QRExportFilterLibrary().FilterEntries();
+    auto EntryOf = [&](const QString& NameFilter) -> int {
+        return static_cast<int>(Dlg.nameFilters().indexOf(NameFilter)) - 1;
+    };
+    connect(&Dlg, &QFileDialog::filterSelected, &Dlg, [&](const QString& NameFilter) {
+        const int E = EntryOf(NameFilter);
+        Dlg.setDefaultSuffix(E >= 0 && E < Entries.size() ? Entries[E].Extension : QStringLiteral("QRP"));
+    });
     // Overwrite confirmation is the dialog's default.
     if (Dlg.exec() != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
         return;
     const QString Path = Dlg.selectedFiles().first();
-    Guarded(this, [&] { FAttachedPrinter->SaveReportFile(Path); });
+    const int E = EntryOf(Dlg.selectedNameFilter());
+    Guarded(this, [&] {
+        if (E >= 0 && E < Entries.size())
+            ExportReport(Entries[E], Path);
+        else
+            FAttachedPrinter->SaveReportFile(Path);
+    });
+}
+
+void TQRStandardPreview::ExportReport(const TQRExportFilterEntry& Entry, const QString& Path)
+{
+    // As with the report file, nothing is written before the run is complete.
+    if (!FAttachedPrinter || FAttachedPrinter->OutputState() != TQROutputState::osComplete)
+        return;
+    std::unique_ptr<TQRExportFilter> Filter = CreateExportFilter(Entry.Extension);
+    if (!Filter)
+        return;
+    QList<int> Numbers;
+    for (int N = 1; N <= FAttachedPrinter->PagesProduced(); ++N)
+        Numbers.append(N);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor
+    {
+        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } Restore;
+    ExportPages(FAttachedPrinter->PageStore(), Numbers, *Filter, Path, TQRExportOptions{});
 }
 
 void TQRStandardPreview::LoadClick()
@@ -596,6 +643,20 @@ void TQRStandardPreview::closeEvent(QCloseEvent* Event)
     if (FAttachedPrinter)
         FAttachedPrinter->NotifyPreviewClosed();
     QCoreApplication::processEvents();
+}
+
+void TQRStandardPreview::changeEvent(QEvent* Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() != QEvent::WindowStateChange || !FRestoreNormalSize)
+        return;
+    const auto Old = static_cast<QWindowStateChangeEvent*>(Event)->oldState();
+    if ((Old & Qt::WindowMaximized) && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        FRestoreNormalSize = false;
+        resize(FNormalSize);
+        if (const QScreen* Screen = screen())
+            move(Screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
 }
 
 void TQRStandardPreview::resizeEvent(QResizeEvent* Event)

@@ -2,6 +2,7 @@
 // TQRStandardPreview: the preview window with toolbar, thumbnails, search results, page view and status bar.
 
 #include "preview/preview.h"
+#include "printer/exportfilterlibrary.h"
 #include "printer/printer.h"
 
 #include <QMainWindow>
@@ -115,6 +116,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -122,9 +124,13 @@ private:
     void BuildComponents();
     void Opening();
     void ApplyInitialZoom(int ZoomValue);
+    // Writes every stored page through the export filter of Entry into Path.
+    void ExportReport(const TQRExportFilterEntry& Entry, const QString& Path);
 
     QPointer<TQRPrinter> FAttachedPrinter;
     QActionGroup* FZoomGroup = nullptr;
+    QSize FNormalSize;               // the report's preview width and height
+    bool FRestoreNormalSize = false; // opened maximised: restoring goes back to FNormalSize
 };
 
 } // namespace folio

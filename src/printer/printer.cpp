@@ -337,15 +337,15 @@ void TQRPrinter::CloseOutput()
     } else if (FPagesProduced > 0) {
         ClosePicturePage(true);
     }
+    // The final page count goes into the header before anyone can see the run complete: a preview's Save
+    // handled while the messages below are processed copies the store as it stands.
+    if (FOutputTarget == TQROutputTarget::otPageStore && FPageStore->PageStream())
+        FPageStore->WriteHeader();
     FOutputState = TQROutputState::osComplete;
     PostPageAvailable();
     ProcessMessages();
-    if (FOutputTarget == TQROutputTarget::otPageStore) {
-        if (FPageStore->PageStream())
-            FPageStore->WriteHeader();
-    } else if (FAfterPrintHandler) {
+    if (FOutputTarget != TQROutputTarget::otPageStore && FAfterPrintHandler)
         FAfterPrintHandler(this);
-    }
 }
 
 void TQRPrinter::AbandonOutput()

@@ -1,6 +1,8 @@
-// The page drawing of the preview and thumbnails: paper, border, two-pixel shadow, and the picture inside.
+// The page drawing of the preview and thumbnails: paper, border, two-pixel shadow, and the picture inside;
+// and the direction of the toolbar's paging arrows.
 
 #include "preview/drawpageimage.h"
+#include "preview/previewicons.h"
 #include "support_preview.h"
 
 #include <QImage>
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void FramedSheet();
     void NothingWithoutPictureOrFrame();
     void PictureIsPlayedInside();
+    void PagingArrowsPointTheirWay_data();
+    void PagingArrowsPointTheirWay();
 };
 
 void TestDrawPage::FramedSheet_data()
@@ -88,6 +92,41 @@ void TestDrawPage::PictureIsPlayedInside()
     QCOMPARE(Img.pixel(10, 5), Black);
     QCOMPARE(Img.pixel(109, 64), Black);
     QCOMPARE(Img.pixel(109, 6), Back);
+}
+
+void TestDrawPage::PagingArrowsPointTheirWay_data()
+{
+    QTest::addColumn<int>("Index");
+    QTest::addColumn<bool>("Left");
+    QTest::newRow("first page") << 3 << true;
+    QTest::newRow("previous page") << 4 << true;
+    QTest::newRow("next page") << 5 << false;
+    QTest::newRow("last page") << 6 << false;
+}
+
+// A triangle's point is its thinnest column: it lies on the side the arrow points to.
+void TestDrawPage::PagingArrowsPointTheirWay()
+{
+    QFETCH(int, Index);
+    QFETCH(bool, Left);
+    const QImage Img = PreviewIcon(Index).pixmap(24, 24).toImage();
+    // Ink per column between the page's bar (if any) and the point: opaque pixels from the middle row out.
+    QList<int> Height(Img.width(), 0);
+    for (int X = 0; X < Img.width(); ++X)
+        for (int Y = 0; Y < Img.height(); ++Y)
+            if (qAlpha(Img.pixel(X, Y)) > 128)
+                ++Height[X];
+    int First = -1, Last = -1;
+    for (int X = 0; X < Img.width(); ++X)
+        if (Height[X] > 0 && Height[X] < 12) {
+            if (First < 0)
+                First = X;
+            Last = X;
+        }
+    QVERIFY(First >= 0);
+    // The point is thinner than the base.
+    const bool PointsLeft = Height[First] < Height[Last];
+    QCOMPARE(PointsLeft, Left);
 }
 
 QTEST_MAIN(TestDrawPage)

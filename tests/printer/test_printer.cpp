@@ -130,6 +130,7 @@ private Q_SLOTS:
     void SaveAndLoadThroughThePrinter_data();
     void SaveAndLoadThroughThePrinter();
     void SaveRefusedUnlessComplete();
+    void SaveAsSoonAsCompleteHoldsEveryPage();
     void MemoryLimitComesFromTheReport();
 };
 
@@ -609,6 +610,24 @@ void TestPrinter::SaveRefusedUnlessComplete()
     P.AdvancePage();
     P.SaveReportFile(Path);
     QVERIFY(!QFile::exists(Path));
+}
+
+// A preview may save the pages from the messages the run's end processes: the file must count them all.
+void TestPrinter::SaveAsSoonAsCompleteHoldsEveryPage()
+{
+    const QString Path = FTmp.filePath(QStringLiteral("at-once.QRP"));
+    TRecorder Status;
+    TQRPrinter P;
+    Status.OnMessage = [&](int M) {
+        if (M == QRMessagePageAvailable && P.OutputState() == TQROutputState::osComplete)
+            P.SaveReportFile(Path);
+    };
+    P.SetStatusWindow(&Status);
+    Run(P, 3);
+    TQRPrinter Loaded;
+    Loaded.LoadSavedReport(Path);
+    QCOMPARE(Loaded.PagesProduced(), 3);
+    SetPagesFromFile(false);
 }
 
 void TestPrinter::MemoryLimitComesFromTheReport()
