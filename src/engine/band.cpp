@@ -2,6 +2,7 @@
 #include "engine/band.h"
 
 #include "engine/controller.h"
+#include "engine/designmessages.h"
 #include "engine/handlers.h"
 #include "engine/printable.h"
 #include "engine/report.h"
@@ -153,8 +154,10 @@ void TQRCustomBand::SetLinkBand(TQRCustomBand* Value)
 {
     // A chain of links that comes back to this band is refused.
     for (TQRCustomBand* B = Value; B; B = B->FLinkBand)
-        if (B == this)
+        if (B == this) {
+            ShowDesignMessage(*this, SCircularLink);
             return;
+        }
     if (FLinkBand)
         RemoveFreeNotification(FLinkBand);
     FLinkBand = Value;
@@ -501,8 +504,10 @@ void TQRChildBand::SetParentBand(TQRCustomBand* Value)
 {
     // A chain of parents that comes back to this band is refused.
     for (TQRCustomBand* B = Value; B;) {
-        if (B == this)
+        if (B == this) {
+            ShowDesignMessage(*this, SCircularLink);
             return;
+        }
         auto* C = qobject_cast<TQRChildBand*>(B);
         B = C ? C->FParentBand : nullptr;
     }

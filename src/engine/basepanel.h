@@ -66,6 +66,9 @@ public:
     // The platform control's enabled state (bands keep their own Enabled in step with it).
     bool ControlEnabled() const { return FControlEnabled; }
     void SetControlEnabled(bool Value) { FControlEnabled = Value; }
+    // The platform control's visibility: whether the panel shows on its window (true at creation).
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value) { FVisible = Value; }
     TFont* Font() const { return FFont; }
     int Tag() const { return FTag; }
     void SetTag(int Value) { FTag = Value; }
@@ -101,6 +104,7 @@ protected:
     QRect FBounds{0, 0, 0, 0};
     TColor FColor = clWhite;
     bool FControlEnabled = true;
+    bool FVisible = true;
     TFont* FFont;
     int FTag = 0;
 

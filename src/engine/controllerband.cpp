@@ -2,6 +2,7 @@
 #include "engine/controllerband.h"
 
 #include "engine/controller.h"
+#include "engine/designmessages.h"
 #include "engine/report.h"
 
 namespace folio {
@@ -43,8 +44,12 @@ bool TQRControllerBand::WouldBeCircular(TComponent* Value) const
 
 void TQRControllerBand::SetMaster(TComponent* Value)
 {
-    if (Value == this || WouldBeCircular(Value))
+    if (Value == this)
         return;
+    if (WouldBeCircular(Value)) {
+        ShowDesignMessage(*this, SCircularLink);
+        return;
+    }
     if (FMaster != Value) {
         if (FMaster)
             RemoveFreeNotification(FMaster);

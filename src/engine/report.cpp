@@ -663,6 +663,8 @@ void TQRCustomReport::BuildPages()
 {
     if (!FIdle)
         return;
+    // A handler may hide the report while it builds; it shows as before once the build is over.
+    const bool WasVisible = Visible();
     FDesignPageImage.reset();
     // Margins that leave no room are dropped (the change stays after the build).
     if (FPage->Width() - FPage->LeftMargin() - FPage->RightMargin() < 0) {
@@ -684,12 +686,14 @@ void TQRCustomReport::BuildPages()
     struct TIdleAgain
     {
         TQRCustomReport* R;
+        bool WasVisible;
         ~TIdleAgain()
         {
             R->FRunDataSets.reset();
+            R->SetVisible(WasVisible);
             R->FIdle = true;
         }
-    } IdleAgain{this};
+    } IdleAgain{this, WasVisible};
 
     if (TComponent* Form = Owner())
         CollectDataSets(Form);
@@ -968,8 +972,20 @@ void TQRCustomReport::ApplyPrinterSettings()
     D.SetCollate(S.Collate());
     D.SetColorOption(S.ColorOption());
     D.SetExtendedDuplex(S.ExtendedDuplex());
-    P->SetApplyHandler(FOnApplyPrinterSettings);
-    P->SetReadHandler(FOnGetPrinterSettings);
+    P->SetApplyHandler(PrinterHandler(FOnApplyPrinterSettings, FOnApplyPrinterSettingsName, P));
+    P->SetReadHandler(PrinterHandler(FOnGetPrinterSettings, FOnGetPrinterSettingsName, P));
+}
+
+TQRPrinterEvent TQRCustomReport::PrinterHandler(const TQRPrinterEvent& Handler, const QString& Name,
+                                                TQRPrinter* Printer)
+{
+    if (Handler || Name.isEmpty())
+        return Handler;
+    // A handler named in the definition gets the report printer whose settings these are.
+    return [this, Name, Printer](TPrinterSettings&, bool& Cancel, TDeviceMode& DevMode) {
+        InvokeNamedHandler(this, Name, Q_ARG(QObject*, Printer), Q_ARG(bool*, &Cancel),
+                           Q_ARG(folio::TDeviceMode*, &DevMode));
+    };
 }
 
 // ---- TQRReport ----

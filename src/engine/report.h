@@ -171,6 +171,8 @@ public:
 
     // Drops the cached page picture and asks for a repaint (once until painted).
     void RefreshDesignSurface();
+    // The prepared page shown over the design surface (page 1 of the last build it followed), or null.
+    const TMetafile* DesignPageImage() const { return FDesignPageImage.get(); }
     // Paints the design surface: panel, page picture, rulers, margin box, page frame, column marks, and
     // every band with its controls, at the current zoom.
     QImage PaintDesignImage();
@@ -296,6 +298,8 @@ protected:
     void FireBeforePrint(bool& PrintReport);
     void FirePageEvent(const TPageEvent& Handler, const QString& Name);
     void FireNotify(const TNotifyEvent& Handler, const QString& Name, QObject* Sender);
+    // The printer-settings handler set in code, else one calling the handler the definition names.
+    TQRPrinterEvent PrinterHandler(const TQRPrinterEvent& Handler, const QString& Name, TQRPrinter* Printer);
 
     TQRCustomController* FController = nullptr; // owned
     QList<TQRCustomBand*> FBandList;
@@ -376,8 +380,9 @@ class TQRReport : public TQRCustomReport
     Q_CLASSINFO("default:PrevShowThumbs", "True")
     Q_CLASSINFO("default:PrevShowSearch", "True")
     Q_CLASSINFO("default:PrevInitialZoom", "qrZoomToFit")
-    Q_PROPERTY(int Left READ Left WRITE SetLeft STORED false)
-    Q_PROPERTY(int Top READ Top WRITE SetTop STORED false)
+    // The place of the report on its window is stored; its size follows from the page's values.
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
     Q_PROPERTY(int Width READ Width WRITE SetWidth STORED false)
     Q_PROPERTY(int Height READ Height WRITE SetHeight STORED false)
     Q_PROPERTY(folio::TQRFrame* Frame READ Frame)

@@ -5,12 +5,14 @@
 
 namespace folio {
 
-// "FILE is not a valid report file: REASON"; ReportFile() names the file, Detail() the reason.
+// "FILE is not a valid report file: REASON"; ReportFile() and FileName() name the file, Detail() and
+// Reason() give the reason.
 class EReportFileError : public EPlatformError
 {
 public:
     EReportFileError(const QString& FileName, const QString& Detail)
-        : EPlatformError(QString(), FileName + QStringLiteral(" is not a valid report file: ") + Detail),
+        : EPlatformError(FileName, Detail,
+                         FileName + QStringLiteral(" is not a valid report file: ") + Detail),
           FReportFile(FileName), FDetail(Detail)
     {
     }

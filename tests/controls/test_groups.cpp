@@ -5,9 +5,12 @@
 #include "engine/group.h"
 #include "engine/subdetail.h"
 #include "expr/environment.h"
+#include "platform/sql/query.h"
 #include "platform/text/format.h"
 #include "support_report.h"
 
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace folio;
@@ -252,6 +255,64 @@ private Q_SLOTS:
         Say(*G, QStringLiteral("'G'"));
         const auto P = Build(*R);
         QCOMPARE(TextsOnly(*P), (QStringList{"a1", "b1", "G", "c1", "c2", "a2", "b1", "G", "c1", "c2"}));
+    }
+
+    // A sub-detail over a query whose parameter is named like an entry of the report's Functions is
+    // queried again under each master record, with the entry's value (here the master's ID) bound; a
+    // parameter that names no entry keeps its value, so every master shows the same rows.
+    void detailQueryFollowsItsMaster_data()
+    {
+        QTest::addColumn<QString>("Parameter");
+        QTest::addColumn<QStringList>("Printed");
+        const QStringList Followed{"Ann", "pen", "paper", "lamp", "Bob", "ink", "Cid"};
+        QTest::newRow("parameter named like the entry") << "CUSTOMER" << Followed;
+        QTest::newRow("parameter named in another case") << "customer" << Followed;
+        QTest::newRow("parameter of no entry keeps its first value")
+            << "OTHER" << QStringList{"Ann",   "pen",  "paper", "lamp", "Bob",   "pen",
+                                      "paper", "lamp", "Cid",   "pen",  "paper", "lamp"};
+    }
+    void detailQueryFollowsItsMaster()
+    {
+        QFETCH(QString, Parameter);
+        QFETCH(QStringList, Printed);
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            QSKIP("the SQLite driver of Qt is not installed");
+        QTemporaryDir Dir;
+        const QString File = Dir.filePath(QStringLiteral("shop.db"));
+        TQuery Setup;
+        Setup.SetDatabaseName(File);
+        for (const char* Sql :
+             {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(20))",
+              "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer INTEGER, item VARCHAR(20))",
+              "INSERT INTO customers VALUES (1, 'Ann'), (2, 'Bob'), (3, 'Cid')",
+              "INSERT INTO orders VALUES (1, 1, 'pen'), (2, 1, 'paper'), (3, 2, 'ink'), (4, 1, 'lamp')"}) {
+            Setup.SetSQLText(QLatin1String(Sql));
+            Setup.ExecSQL();
+        }
+        TQuery Customers;
+        Customers.SetName(QStringLiteral("Customers"));
+        Customers.SetDatabaseName(File);
+        Customers.SetSQLText(QStringLiteral("SELECT id, name FROM customers ORDER BY id"));
+        Customers.Open();
+        TQuery Orders;
+        Orders.SetName(QStringLiteral("Orders"));
+        Orders.SetDatabaseName(File);
+        Orders.SetSQLText(
+            QStringLiteral("SELECT item FROM orders WHERE customer = :%1 ORDER BY id").arg(Parameter));
+        Orders.ParamByName(Parameter)->SetDataType(ftInteger);
+        Orders.ParamByName(Parameter)->SetAsInteger(1);
+        Orders.Open();
+
+        auto R = MakeReport();
+        R->Functions()->DefineEntry(QStringLiteral("CUSTOMER"), QStringLiteral("ID"));
+        R->SetDataSet(&Customers);
+        Say(*AddBand(*R, rbDetail, 50), QStringLiteral("NAME"));
+        TQRSubDetail* Sub = AddSubDetail(*R, R.get(), &Orders);
+        Sub->SetPrintIfEmpty(false);
+        Say(*Sub, QStringLiteral("ITEM"));
+        const auto P = Build(*R);
+        QCOMPARE(TextsOnly(*P), Printed);
+        QVERIFY(Orders.Active());
     }
 
     // Master links that would close a circle are refused; the band keeps its master.

@@ -1,5 +1,7 @@
 // The band list and the layout model: band order, placement and widths, band creation by type, zoom,
 // refused link loops, frame thickness, printable alignment and bounds.
+#include "engine/designmessages.h"
+#include "engine/subdetail.h"
 #include "platform/graphics/paintercanvas.h"
 #include "support_report.h"
 
@@ -180,6 +182,73 @@ private Q_SLOTS:
         QCOMPARE(A->FindChildBand(), Child1);
         delete A;
         QCOMPARE(Child1->ParentBand(), nullptr);
+    }
+
+    // A link that would close a circle is refused; while designed the user is told so, once; at run time
+    // the refusal is silent. Clearing a link is always taken, without a word.
+    void circularLinks_data()
+    {
+        QTest::addColumn<QString>("Link");
+        QTest::addColumn<bool>("Designing");
+        QTest::addColumn<bool>("Circular");
+        QTest::addColumn<QStringList>("Shown");
+        const QStringList Told{QStringLiteral("Circular linking not allowed")};
+        for (const char* Link : {"LinkBand", "ParentBand", "Master"}) {
+            const QString L = QLatin1String(Link);
+            QTest::addRow("%s, designed, circular", Link) << L << true << true << Told;
+            QTest::addRow("%s, run, circular", Link) << L << false << true << QStringList();
+            QTest::addRow("%s, designed, none", Link) << L << true << false << QStringList();
+            QTest::addRow("%s, run, none", Link) << L << false << false << QStringList();
+        }
+    }
+    void circularLinks()
+    {
+        QFETCH(QString, Link);
+        QFETCH(bool, Designing);
+        QFETCH(bool, Circular);
+        QFETCH(QStringList, Shown);
+        auto R = MakeReport();
+        // X is linked to First; Y is linked to X, so linking X to Y closes a circle.
+        TComponent *X, *Y, *First;
+        std::function<void(TComponent*)> Set;
+        std::function<TComponent*()> Current;
+        if (Link == QLatin1String("LinkBand")) {
+            auto* A = AddBand(*R, rbDetail, 50);
+            auto* B = AddBand(*R, rbGroupHeader, 50);
+            auto* C = AddBand(*R, rbGroupFooter, 50);
+            A->SetLinkBand(C);
+            B->SetLinkBand(A);
+            X = A, Y = B, First = C;
+            Set = [A](TComponent* V) { A->SetLinkBand(qobject_cast<TQRCustomBand*>(V)); };
+            Current = [A] { return A->LinkBand(); };
+        } else if (Link == QLatin1String("ParentBand")) {
+            auto* Detail = AddBand(*R, rbDetail, 50);
+            auto* C1 = new TQRChildBand(R.get());
+            auto* C2 = new TQRChildBand(R.get());
+            C1->SetParentBand(Detail);
+            C2->SetParentBand(C1);
+            X = C1, Y = C2, First = Detail;
+            Set = [C1](TComponent* V) { C1->SetParentBand(qobject_cast<TQRCustomBand*>(V)); };
+            Current = [C1] { return C1->ParentBand(); };
+        } else {
+            auto* S1 = new TQRSubDetail(R.get());
+            auto* S2 = new TQRSubDetail(R.get());
+            S1->SetMaster(R.get());
+            S2->SetMaster(S1);
+            X = S1, Y = S2, First = R.get();
+            Set = [S1](TComponent* V) { S1->SetMaster(V); };
+            Current = [S1] { return S1->Master(); };
+        }
+        QCOMPARE(Current(), First);
+        R->SetDesigning(Designing);
+        QCOMPARE(X->Designing(), Designing);
+        QStringList Messages;
+        const TQRDesignMessageSink Kept =
+            SetDesignMessageSink([&Messages](const QString& M) { Messages << M; });
+        Set(Circular ? Y : nullptr);
+        SetDesignMessageSink(Kept);
+        QCOMPARE(Messages, Shown);
+        QCOMPARE(Current(), Circular ? First : nullptr);
     }
 
     // Linked bands must fit together: the link's native height counts in the room check.

@@ -3,11 +3,13 @@
 // its page records (record type and position).
 #include "controls/controlclasses.h"
 #include "engine/engineclasses.h"
+#include "platform/core/classregistry.h"
 #include "platform/core/reader.h"
 #include "platform/core/writer.h"
 #include "platform/data/dataclasses.h"
 #include "platform/data/dbfwriter.h"
 #include "platform/data/table.h"
+#include "support_device.h"
 #include "support_report.h"
 
 #include <QTemporaryDir>
@@ -15,6 +17,46 @@
 
 using namespace folio;
 using namespace folio::test;
+
+namespace {
+
+// A window whose report names its printer-settings handlers; the handlers do what the test asks.
+class THandlerForm : public TComponent
+{
+    Q_OBJECT
+public:
+    using TComponent::TComponent;
+
+    // What the handlers do: set the device mode's copies (when above 0) and Cancel.
+    int SetCopies = 0;
+    bool SetCancel = false;
+    QStringList Calls;
+
+    Q_INVOKABLE void Report1ApplySettings(QObject* Sender, bool* Cancel, folio::TDeviceMode* DevMode)
+    {
+        Handle(QStringLiteral("apply"), Sender, Cancel, DevMode);
+    }
+    Q_INVOKABLE void Report1GetSettings(QObject* Sender, bool* Cancel, folio::TDeviceMode* DevMode)
+    {
+        Handle(QStringLiteral("read"), Sender, Cancel, DevMode);
+    }
+
+private:
+    void Handle(const QString& Step, QObject* Sender, bool* Cancel, TDeviceMode* DevMode)
+    {
+        auto* Printer = qobject_cast<TQRPrinter*>(Sender);
+        // The handler sees the settings it is called for: the report's copies, already in the mode.
+        Calls << QStringLiteral("%1 copies %2 mode %3")
+                     .arg(Step)
+                     .arg(Printer ? Printer->DeviceSettings().Copies() : -1)
+                     .arg(DevMode->Copies);
+        if (SetCopies > 0)
+            DevMode->Copies = static_cast<qint16>(SetCopies);
+        *Cancel = SetCancel;
+    }
+};
+
+} // namespace
 
 class TestDefinition : public QObject
 {
@@ -81,6 +123,117 @@ private Q_SLOTS:
         QCOMPARE(S2->Top(), 8);
         QCOMPARE(S2->Width(), 40);
         QCOMPARE(S2->Height(), 17);
+    }
+
+    // The report's place on its window travels with the definition; its size is the page's and is not
+    // written, so a definition with another size still gives the page's size.
+    void reportPlaceRoundTrips_data()
+    {
+        QTest::addColumn<int>("Left");
+        QTest::addColumn<int>("Top");
+        QTest::newRow("at the origin") << 0 << 0;
+        QTest::newRow("8, 0") << 8 << 0;
+        QTest::newRow("8, 8") << 8 << 8;
+        QTest::newRow("far right and down") << 1200 << 640;
+    }
+    void reportPlaceRoundTrips()
+    {
+        QFETCH(int, Left);
+        QFETCH(int, Top);
+        auto R = MakeReport();
+        R->SetName(QStringLiteral("Report1"));
+        R->SetLeft(Left);
+        R->SetTop(Top);
+        QCOMPARE(R->BoundsRect(), QRect(Left, Top, 794, 1123));
+        const QString Text = TWriter().Write(R.get());
+        QVERIFY(Text.contains(QStringLiteral("\n  Left = %1\n  Top = %2\n").arg(Left).arg(Top)));
+        QVERIFY(!Text.contains(QLatin1String("\n  Width =")));
+        QVERIFY(!Text.contains(QLatin1String("\n  Height =")));
+        std::unique_ptr<TComponent> Copy(TReader(QStringLiteral("copy")).Read(Text));
+        auto* R2 = qobject_cast<TQRReport*>(Copy.get());
+        QVERIFY(R2);
+        QCOMPARE(R2->BoundsRect(), QRect(Left, Top, 794, 1123));
+        QCOMPARE(TWriter().Write(R2), Text);
+
+        // A stored size is not taken: the page decides it.
+        const QString Sized =
+            QString(Text).replace(QStringLiteral("  Top = %1\n").arg(Top),
+                                  QStringLiteral("  Top = %1\n  Width = 50\n  Height = 60\n").arg(Top));
+        std::unique_ptr<TComponent> Third(TReader(QStringLiteral("sized")).Read(Sized));
+        QCOMPARE(qobject_cast<TQRReport*>(Third.get())->BoundsRect(), QRect(Left, Top, 794, 1123));
+    }
+
+    // The printer-settings handlers a definition names are called with the report printer, the device
+    // mode and Cancel: the apply handler's mode goes to the job unless it cancels; the read handler's mode
+    // is what the printer's settings read, unless it cancels.
+    void namedPrinterSettingsHandlers_data()
+    {
+        QTest::addColumn<QString>("Apply");
+        QTest::addColumn<int>("SetCopies");
+        QTest::addColumn<bool>("SetCancel");
+        QTest::addColumn<int>("JobCopies");
+        QTest::addColumn<int>("ReadCopies");
+        // The report asks for 2 copies; the device starts with 1.
+        QTest::newRow("no handler named: the report's copies") << "" << 0 << false << 2 << 1;
+        QTest::newRow("handler changes the mode") << "Report1ApplySettings" << 5 << false << 5 << 5;
+        QTest::newRow("handler cancels: the device keeps its mode")
+            << "Report1ApplySettings" << 5 << true << 1 << 2;
+        // The apply name finds nothing (no call, the report's copies); the read handler still runs.
+        QTest::newRow("name of a handler the window lacks") << "Report1Missing" << 5 << false << 2 << 5;
+    }
+    void namedPrinterSettingsHandlers()
+    {
+        QFETCH(QString, Apply);
+        QFETCH(int, SetCopies);
+        QFETCH(bool, SetCancel);
+        QFETCH(int, JobCopies);
+        QFETCH(int, ReadCopies);
+        auto State = std::make_shared<TStandInState>();
+        State->Defaults = FullDeviceMode();
+        State->Defaults.Copies = 1;
+        TStandInDevices Devices(State);
+        RegisterClass<THandlerForm>(QStringLiteral("THandlerForm"));
+        QString Text = QStringLiteral("object Form9: THandlerForm\n"
+                                      "  object Report1: TQRReport\n");
+        if (!Apply.isEmpty())
+            Text += QStringLiteral("    OnApplyPrinterSettings = %1\n"
+                                   "    OnGetPrinterSettings = Report1GetSettings\n")
+                        .arg(Apply);
+        Text += QStringLiteral("    PrinterSettings.Copies = 2\n"
+                               "    object DetailBand1: TQRBand\n"
+                               "      Height = 40\n"
+                               "      BandType = rbDetail\n"
+                               "    end\n"
+                               "  end\n"
+                               "end\n");
+        std::unique_ptr<TComponent> Root(TReader(QStringLiteral("handlers")).Read(Text));
+        auto* Form = qobject_cast<THandlerForm*>(Root.get());
+        QVERIFY(Form);
+        auto* R = qobject_cast<TQRReport*>(Form->FindComponent(QStringLiteral("Report1")));
+        QVERIFY(R);
+        if (!Apply.isEmpty())
+            QCOMPARE(R->OnApplyPrinterSettingsName(), Apply);
+        Form->SetCopies = SetCopies;
+        Form->SetCancel = SetCancel;
+
+        // Printing applies the settings to the device before the job begins.
+        R->RunPrint();
+        QCOMPARE(State->Log.value(0), QStringLiteral("begin"));
+        QCOMPARE(int(State->JobMode.Copies), JobCopies);
+        const QStringList Applied = Form->Calls;
+        if (Apply == QLatin1String("Report1ApplySettings"))
+            QCOMPARE(Applied, QStringList{QStringLiteral("apply copies 2 mode 2")});
+        else
+            QVERIFY(Applied.isEmpty());
+
+        // Reading the device again (another printer chosen) goes through the read handler.
+        Form->Calls.clear();
+        const auto P = R->BuildToPageStore();
+        QVERIFY(P);
+        P->SelectPrinter(1);
+        QCOMPARE(P->DeviceSettings().Copies(), ReadCopies);
+        if (!Apply.isEmpty())
+            QCOMPARE(Form->Calls, QStringList{QStringLiteral("read copies 2 mode 1")});
     }
 
     // A control whose definition has no "Values" keeps the pixel bounds written in it.

@@ -550,6 +550,75 @@ private Q_SLOTS:
         Build(*F.R);
         QCOMPARE(Events, (QStringList{"start 1 at 100", "end 1", "start 2 at 100", "end 2"}));
     }
+
+    // Whatever a handler does to the report's visibility during a build, the report shows as it did
+    // before, also when the build is skipped or fails.
+    void visibilityRestoredAfterTheBuild_data()
+    {
+        QTest::addColumn<bool>("Visible");
+        QTest::addColumn<QString>("Where");
+        QTest::addColumn<bool>("Fails");
+        QTest::newRow("hidden by BeforePrint") << true << "BeforePrint" << false;
+        QTest::newRow("hidden by BeforePrint that skips the build") << true << "BeforePrint skip" << false;
+        QTest::newRow("shown by OnStartPage") << false << "OnStartPage" << false;
+        QTest::newRow("hidden by a band, then the build fails") << true << "Detail" << true;
+        QTest::newRow("shown by a band, then the build fails") << false << "Detail" << true;
+    }
+    void visibilityRestoredAfterTheBuild()
+    {
+        QFETCH(bool, Visible);
+        QFETCH(QString, Where);
+        QFETCH(bool, Fails);
+        TSixBands F(5);
+        F.R->SetVisible(Visible);
+        bool Toggled = false;
+        auto Toggle = [&] {
+            if (!Toggled)
+                F.R->SetVisible(!Visible);
+            Toggled = true;
+        };
+        if (Where.startsWith(QLatin1String("BeforePrint")))
+            F.R->SetOnBeforePrint([&](TQRCustomReport*, bool& Print) {
+                Toggle();
+                Print = !Where.endsWith(QLatin1String("skip"));
+            });
+        else if (Where == QLatin1String("OnStartPage"))
+            F.R->SetOnStartPage([&](TQRCustomReport*) { Toggle(); });
+        else
+            F.Detail->SetOnBeforePrint([&](TQRCustomBand*, bool&) {
+                Toggle();
+                if (Fails && F.Data.Current() == 3)
+                    throw std::runtime_error("record 3 is bad");
+            });
+        if (Fails)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, F.R->BuildToPageStore());
+        else
+            Build(*F.R);
+        QVERIFY(Toggled);
+        QCOMPARE(F.R->Visible(), Visible);
+        QVERIFY(F.R->Idle());
+    }
+
+    // A build drops the page picture shown over the design surface: the picture of page 1 that the report
+    // took as status window of an earlier build is gone before the next build asks BeforePrint.
+    void buildDropsTheDesignPageImage()
+    {
+        TSixBands F(40);
+        Build(*F.R);
+        QVERIFY(!F.R->DesignPageImage());
+        // As its own status window the report takes page 1 while the build pumps messages.
+        const auto First = F.R->BuildToPageStore(F.R.get());
+        QVERIFY(First && First->PagesProduced() > 1);
+        QVERIFY(F.R->DesignPageImage());
+        bool ImageAtStart = true;
+        F.R->SetOnBeforePrint([&](TQRCustomReport* R, bool& Print) {
+            ImageAtStart = R->DesignPageImage() != nullptr;
+            Print = false;
+        });
+        Build(*F.R);
+        QVERIFY(!ImageAtStart);
+        QVERIFY(!F.R->DesignPageImage());
+    }
 };
 
 QTEST_MAIN(TestRun)

@@ -74,6 +74,14 @@ QList<TComponent*> TComponent::StoredComponents() const
     return L;
 }
 
+void TComponent::SetDesigning(bool Value)
+{
+    FDesigning = Value;
+    for (QObject* O : children())
+        if (auto* C = qobject_cast<TComponent*>(O))
+            C->SetDesigning(Value);
+}
+
 TComponent* TComponent::FindComponent(const QString& AName) const
 {
     if (AName.isEmpty())

@@ -83,6 +83,12 @@ public:
     // True while a definition is being read into this component.
     bool Loading() const { return FLoading; }
     void SetLoading(bool Value) { FLoading = Value; }
+    // True while the component is being designed (edited in a designer) rather than run. Design-time
+    // messages show only in this state; at run time the same refusals are silent.
+    bool Designing() const { return FDesigning; }
+    // Sets the designing state of this component and of every component it owns, as a designer does with
+    // the form it opens.
+    void SetDesigning(bool Value);
     // True for a component read only to be checked or shown: it keeps what activates it (a dataset's
     // Active) as stored, without opening files, connecting or running anything.
     bool ActivationHeld() const { return FActivationHeld; }
@@ -119,6 +125,7 @@ private:
     TNotifyLinks FFreeNotifies; // who wants to hear of our destruction, and whom we asked
     bool FDestroying = false;
     bool FLoading = false;
+    bool FDesigning = false;
     bool FActivationHeld = false;
 };
 
