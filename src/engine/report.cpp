@@ -449,6 +449,9 @@ QImage TQRCustomReport::PaintDesignImage()
 
 void TQRCustomReport::FireBeforePrint(bool& PrintReport)
 {
+    // The handlers belong to the running program: a report built in the designer does not call them.
+    if (Designing())
+        return;
     if (FOnBeforePrint)
         FOnBeforePrint(this, PrintReport);
     else if (!FBeforePrintName.isEmpty())
@@ -457,6 +460,8 @@ void TQRCustomReport::FireBeforePrint(bool& PrintReport)
 
 void TQRCustomReport::FirePageEvent(const TPageEvent& Handler, const QString& Name)
 {
+    if (Designing())
+        return;
     if (Handler)
         Handler(this);
     else if (!Name.isEmpty())

@@ -551,6 +551,32 @@ private Q_SLOTS:
         QCOMPARE(Events, (QStringList{"start 1 at 100", "end 1", "start 2 at 100", "end 2"}));
     }
 
+    // A report built while it is designed calls neither BeforePrint nor its page events; the pages are
+    // the same.
+    void designedReportCallsNoRunEvents_data()
+    {
+        QTest::addColumn<bool>("Designing");
+        QTest::addColumn<QStringList>("Events");
+        QTest::newRow("run") << false << QStringList{"before", "start 1", "end 1"};
+        QTest::newRow("designed") << true << QStringList();
+    }
+    void designedReportCallsNoRunEvents()
+    {
+        QFETCH(bool, Designing);
+        QFETCH(QStringList, Events);
+        TSixBands F(3);
+        F.R->SetDesigning(Designing);
+        QStringList Seen;
+        F.R->SetOnBeforePrint([&](TQRCustomReport*, bool&) { Seen << QStringLiteral("before"); });
+        F.R->SetOnStartPage(
+            [&](TQRCustomReport* R) { Seen << QStringLiteral("start %1").arg(R->CurrentPage()); });
+        F.R->SetOnEndPage(
+            [&](TQRCustomReport* R) { Seen << QStringLiteral("end %1").arg(R->CurrentPage()); });
+        const auto P = Build(*F.R);
+        QCOMPARE(Seen, Events);
+        QCOMPARE(Texts(*P).filter(QStringLiteral(" D")).size(), 3);
+    }
+
     // Whatever a handler does to the report's visibility during a build, the report shows as it did
     // before, also when the build is skipped or fails.
     void visibilityRestoredAfterTheBuild_data()

@@ -1,4 +1,5 @@
 // The shipped report windows: their definitions load, write back unchanged, and bind their tables.
+#include "engine/report.h"
 #include "platform/core/errors.h"
 #include "platform/core/reader.h"
 #include "platform/core/writer.h"
@@ -52,6 +53,29 @@ private Q_SLOTS:
             Form = std::make_unique<TForm3>();
         TReader(File).Read(Text, Form.get());
         QCOMPARE(TWriter().Write(Form.get()), Text);
+    }
+
+    // Each report sits where its window placed it and is as large as its A4 page at 96 pixels per inch.
+    void reportBounds_data()
+    {
+        QTest::addColumn<QString>("File");
+        QTest::addColumn<QRect>("Bounds");
+        QTest::newRow("report1.qrd") << QStringLiteral("report1.qrd") << QRect(8, 0, 794, 1123);
+        QTest::newRow("report2.qrd") << QStringLiteral("report2.qrd") << QRect(8, 8, 794, 1123);
+    }
+    void reportBounds()
+    {
+        QFETCH(QString, File);
+        QFETCH(QRect, Bounds);
+        std::unique_ptr<TReportForm> Form;
+        if (File == QLatin1String("report1.qrd"))
+            Form = std::make_unique<TForm2>();
+        else
+            Form = std::make_unique<TForm3>();
+        TReader::ReadFile(DefinitionPath(File), Form.get());
+        auto* Report = qobject_cast<TQRReport*>(Form->Report());
+        QVERIFY(Report);
+        QCOMPARE(Report->BoundsRect(), Bounds);
     }
 
     // The window settings come through with colours and character sets given by name.
