@@ -74,6 +74,8 @@ private Q_SLOTS:
     void windowsFacesResolveToMetricCompatibleFaces_data();
     void windowsFacesResolveToMetricCompatibleFaces();
     void cjkFallsBackToTheCjkFace();
+    void measuredTextsFollowTheFont_data();
+    void measuredTextsFollowTheFont();
     void mixedLineTakesTheTallestGlyphRun();
     void assigningAcrossDensitiesKeepsPoints();
     void recordedPageAgreesWithDirectPainting();
@@ -141,6 +143,47 @@ void TCanvasTest::cjkFallsBackToTheCjkFace()
     const QStringList Runs = RunFamilies(F, QStringLiteral("Page \u9801\u78BC"));
     QVERIFY2(Runs.contains(QStringLiteral("Liberation Sans")), qPrintable(Runs.join(',')));
     QVERIFY2(Runs.contains(QStringLiteral("WenQuanYi Zen Hei")), qPrintable(Runs.join(',')));
+}
+
+void TCanvasTest::measuredTextsFollowTheFont_data()
+{
+    // Two fonts a single attribute apart: what is remembered for one must never answer for the other.
+    QTest::addColumn<QString>("FaceB");
+    QTest::addColumn<int>("HeightB");
+    QTest::addColumn<int>("StyleB");
+    QTest::newRow("another pixel size") << "Arial" << -16 << 0;
+    QTest::newRow("bold") << "Arial" << -13 << int(TFont::fsBold);
+    QTest::newRow("italic") << "Arial" << -13 << int(TFont::fsItalic);
+    QTest::newRow("another face") << "Courier New" << -13 << 0;
+    QTest::newRow("a cell height instead of a character height") << "Arial" << 13 << 0;
+}
+
+void TCanvasTest::measuredTextsFollowTheFont()
+{
+    QFETCH(QString, FaceB);
+    QFETCH(int, HeightB);
+    QFETCH(int, StyleB);
+    const QStringList Texts = {QStringLiteral("TEST1"), QStringLiteral("\u63D0\u53D6\u73B0\u91D1"),
+                               QStringLiteral("Total 1234.50")};
+    // Measured twice over, alternating: the second round answers from what the first remembered.
+    for (int Round = 0; Round < 2; ++Round)
+        for (int Which = 0; Which < 2; ++Which) {
+            const QFont F = Which == 0 ? MakeQFont(QStringLiteral("Arial"), -13, {})
+                                       : MakeQFont(FaceB, HeightB, TFont::TFontStyles(StyleB));
+            QCOMPARE(F.bold(), Which == 1 && (StyleB & TFont::fsBold));
+            QCOMPARE(F.italic(), Which == 1 && (StyleB & TFont::fsItalic));
+            const QFontMetrics M(F);
+            for (const QString& T : Texts)
+                QCOMPARE(TFontMetricsCache::TextWidth(F, T), M.horizontalAdvance(T));
+            const TFontMetricsCache::TEntry& E = TFontMetricsCache::Get(F, true);
+            QCOMPARE(E.Height, M.height());
+            QCOMPARE(TFontMetricsCache::CharAdvance(F, E, U'\u63D0'),
+                     M.horizontalAdvance(QStringLiteral("\u63D0")));
+            QCOMPARE(TFontMetricsCache::CharAdvance(F, E, U'W'), M.horizontalAdvance(QLatin1Char('W')));
+        }
+    // The two fonts really differ (otherwise the rounds above prove nothing).
+    QVERIFY(MakeQFont(QStringLiteral("Arial"), -13, {}) !=
+            MakeQFont(FaceB, HeightB, TFont::TFontStyles(StyleB)));
 }
 
 void TCanvasTest::mixedLineTakesTheTallestGlyphRun()
