@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -47,10 +49,23 @@ template <typename T> void AnswerNext(std::function<void(T*)> Answer)
         if (auto* W = qobject_cast<T*>(QApplication::activeModalWidget()); W && W->isVisible()) {
             Timer->stop();
             Timer->deleteLater();
+            const QPointer<QDialog> Dialog = qobject_cast<QDialog*>(W);
             Answer(W);
+            // An answer cut short by a failed check must not leave the dialog waiting for a user.
+            if (Dialog && Dialog->isVisible())
+                Dialog->reject();
         }
     });
     Timer->start();
+}
+
+// Chooses Path in a file dialog. The name goes into the name box directly: selectFile leaves the box alone
+// while it has the focus, and the dialog would then answer with its folder.
+void PickFile(QFileDialog* Dlg, const QString& Path)
+{
+    Dlg->selectFile(Path);
+    if (auto* Name = Dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        Name->setText(QFileInfo(Path).absoluteFilePath());
 }
 
 // Picks a file and one of the file types in the next file dialog.
@@ -66,7 +81,7 @@ void AnswerFileDialog(const QString& Path, const QString& NameFilter = QString()
             if (auto* Types = Dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
                 Q_EMIT Types->textActivated(Types->currentText());
         }
-        Dlg->selectFile(Path);
+        PickFile(Dlg, Path);
         static_cast<QDialog*>(Dlg)->accept();
     });
 }

@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -36,10 +38,23 @@ template <typename T> void AnswerNext(std::function<void(T*)> Answer)
         if (auto* W = qobject_cast<T*>(QApplication::activeModalWidget()); W && W->isVisible()) {
             Timer->stop();
             Timer->deleteLater();
+            const QPointer<QDialog> Dialog = qobject_cast<QDialog*>(W);
             Answer(W);
+            // An answer cut short by a failed check must not leave the dialog waiting for a user.
+            if (Dialog && Dialog->isVisible())
+                Dialog->reject();
         }
     });
     Timer->start();
+}
+
+// Chooses Path in a file dialog. The name goes into the name box directly: selectFile leaves the box alone
+// while it has the focus, and the dialog would then answer with its folder.
+void PickFile(QFileDialog* Dlg, const QString& Path)
+{
+    Dlg->selectFile(Path);
+    if (auto* Name = Dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        Name->setText(QFileInfo(Path).absoluteFilePath());
 }
 
 // Answers the search dialog with a text, or cancels it.
@@ -369,7 +384,7 @@ void TestStandardPreview::SaveAndLoad()
         AnswerNext<QFileDialog>([&](QFileDialog* Dlg) {
             QCOMPARE(Dlg->windowTitle(), QStringLiteral("Save report"));
             QCOMPARE(Dlg->defaultSuffix(), QStringLiteral("QRP"));
-            Dlg->selectFile(Path);
+            PickFile(Dlg, Path);
             static_cast<QDialog*>(Dlg)->accept();
         });
         W->SaveReport->trigger();
@@ -382,7 +397,7 @@ void TestStandardPreview::SaveAndLoad()
     AnswerNext<QFileDialog>([&](QFileDialog* Dlg) {
         QCOMPARE(Dlg->windowTitle(), QStringLiteral("Load report"));
         QCOMPARE(Dlg->nameFilters(), QStringList{"Report file (*.QRP)"});
-        Dlg->selectFile(Path);
+        PickFile(Dlg, Path);
         static_cast<QDialog*>(Dlg)->accept();
     });
     W->LoadReport->setEnabled(true);
@@ -414,7 +429,7 @@ void TestStandardPreview::LoadingMissingFileKeepsPages()
     W->GoToPage(2);
     QString Message;
     AnswerNext<QFileDialog>([&](QFileDialog* Dlg) {
-        Dlg->selectFile(Dir.filePath(QStringLiteral("missing.QRP")));
+        PickFile(Dlg, Dir.filePath(QStringLiteral("missing.QRP")));
         AnswerNext<QMessageBox>([&](QMessageBox* Box) {
             Message = Box->text();
             Box->accept();
