@@ -31,7 +31,19 @@ folio_cups_start() {
         fi
         sleep 0.2
     done
-    lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
+    # A server that has just started sometimes drops the first administrative connection ("Bad file
+    # descriptor"): try again for a few seconds before giving up.
+    tries=0
+    until lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 10 ]; then
+            echo "cups-start: the PDF queue could not be added:" >&2
+            cat "$out.log" >&2
+            folio_cups_stop
+            return 1
+        fi
+        sleep 0.5
+    done
     # Without the cairo renderer the PDF's text cannot be extracted again.
     lpadmin -p PDF -o pdftops-renderer-default=pdftocairo
     lpadmin -d PDF

@@ -6,6 +6,7 @@
 #include "printer/previewinterface.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <functional>
 
 namespace folio {
@@ -92,7 +93,8 @@ private:
 
     TQRPreviewImage* FPageImage;
     int FPageNumber = 1;
-    TQRPrinter* FAttachedPrinter = nullptr;
+    // Guarded: the report frees a closed preview's printer before the window's deferred deletion.
+    QPointer<TQRPrinter> FAttachedPrinter;
     int FZoom = 100;
     TQRZoomState FZoomMode = TQRZoomState::qrZoomOther;
     TQROutlineNodes* FOutline = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/graphics/metafile.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -59,7 +60,7 @@ private:
     // The link under a point of the image, scaled back to 100 percent; empty when none.
     QString LinkAt(const QPoint& Pos) const;
 
-    TQRPrinter* FAttachedPrinter = nullptr;
+    QPointer<TQRPrinter> FAttachedPrinter; // the printer may go before the image
     int FPageNumber = 1;
     std::unique_ptr<TMetafile> FPagePicture;
     int FZoom = 100;

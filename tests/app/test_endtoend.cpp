@@ -342,7 +342,7 @@ void TestEndToEnd::saveDialogExportsThroughTheFilters()
     FApp->MainForm()->Button1->click();
     // The report file first, then every registered export filter.
     QCOMPARE(Offered, QStringList({"Report file(*.QRP)", "PDF document (*.pdf)", "PNG images (*.png)",
-                                   "Text file (*.txt)"}));
+                                   "Text file (*.txt)", "CSV file of the detail rows (*.csv)"}));
     QVERIFY(!Written.isEmpty());
     QFile F(Written);
     QVERIFY(F.open(QIODevice::ReadOnly));
