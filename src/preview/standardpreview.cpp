@@ -756,10 +756,9 @@ void TQRStandardPreview::QRPreviewPageAvailable(QObject*, int)
         return;
     UpdateStatus();
     const int Produced = FAttachedPrinter->PagesProduced();
-    ThumbGrid->SetRowCount(Produced);
     ThumbGrid->viewport()->update();
     if (FAttachedPrinter->OutputState() != TQROutputState::osComplete) {
-        // The page in production gets no thumbnail yet.
+        // The page in production gets no thumbnail yet (set once: nothing is drawn in between).
         ThumbGrid->SetRowCount(Produced - 1);
         return;
     }

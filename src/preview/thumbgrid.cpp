@@ -24,11 +24,17 @@ public:
     QVariant data(const QModelIndex&, int) const override { return QVariant(); }
     void SetRows(int Value)
     {
-        if (Value == Rows)
-            return;
-        beginResetModel();
-        Rows = Value;
-        endResetModel();
+        // Rows are added and removed at the end rather than the model reset: a reset makes the header walk
+        // every row, and a running report changes the count with each page of tens of thousands.
+        if (Value > Rows) {
+            beginInsertRows(QModelIndex(), Rows, Value - 1);
+            Rows = Value;
+            endInsertRows();
+        } else if (Value < Rows) {
+            beginRemoveRows(QModelIndex(), Value, Rows - 1);
+            Rows = Value;
+            endRemoveRows();
+        }
     }
 };
 

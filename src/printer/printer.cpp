@@ -373,8 +373,16 @@ void TQRPrinter::DiscardPages()
 
 void TQRPrinter::ReportProgress(int Percent)
 {
+    // The data loop reports after every record. A value already posted to the same window changes nothing
+    // there, and a million posts cost seconds, so only a new value or a new window gets a message.
+    const bool Repeat =
+        FProgressPosted && Percent == FProgressPercent && FProgressWindow == FStatusWindow.data();
     FProgressPercent = Percent;
+    if (Repeat || !FStatusWindow)
+        return;
     PostQRMessage(FStatusWindow, QRMessageProgress, Percent);
+    FProgressPosted = true;
+    FProgressWindow = FStatusWindow.data();
 }
 
 // ---- pages and paper -----------------------------------------------------------------------------------

@@ -161,7 +161,11 @@ public:
     int DeviceLeftOffset() const { return FDeviceLeftOffset; }
     int DeviceTopOffset() const { return FDeviceTopOffset; }
     QObject* StatusWindow() const { return FStatusWindow; }
-    void SetStatusWindow(QObject* Window) { FStatusWindow = Window; }
+    void SetStatusWindow(QObject* Window)
+    {
+        FStatusWindow = Window;
+        FProgressPosted = false;
+    }
     QObject* ReportWindow() const { return FReportWindow; }
     void SetReportWindow(QObject* Window) { FReportWindow = Window; }
     TMetafile* OpenPagePicture() const { return FOpenPagePicture.get(); }
@@ -217,6 +221,8 @@ private:
     int FPageCursor = 0;
     bool FPrintersAvailable = false;
     int FProgressPercent = 0;
+    bool FProgressPosted = false;             // a progress message went out
+    const QObject* FProgressWindow = nullptr; // where it went (compared, never used)
     QString FJobTitle;
     int FDeviceTopOffset = 0;
     bool FPreviewShowing = false;

@@ -245,6 +245,8 @@ void TestPrinter::PageStoreRunAnnouncesEveryPage()
     for (int I = 1; I <= 3; ++I) {
         P.AdvancePage();
         P.PageCanvas()->TextOut(10, 10, QStringLiteral("Page %1").arg(I));
+        // Every record reports; a value already posted to the window is not posted again.
+        P.ReportProgress(I * 30);
         P.ReportProgress(I * 30);
     }
     QCOMPARE(P.PageStore().StoredPageCount(), 2);
@@ -254,6 +256,12 @@ void TestPrinter::PageStoreRunAnnouncesEveryPage()
     QCOMPARE(Status.Params(QRMessagePageAvailable), (QList<qintptr>{1, 2, 3}));
     QCOMPARE(Status.Params(QRMessageProgress), (QList<qintptr>{30, 60, 90}));
     QCOMPARE(P.ProgressPercent(), 90);
+    // A new status window hears the current value even when it did not change.
+    TRecorder Other;
+    P.SetStatusWindow(&Other);
+    P.ReportProgress(90);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(Other.Params(QRMessageProgress), (QList<qintptr>{90}));
     QCOMPARE(P.PageStore().Header().PageCount, 3);
     QCOMPARE(P.PageStore().StoredPageCount(), 3);
     QCOMPARE(P.PagesProduced(), 3);
