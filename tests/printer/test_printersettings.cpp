@@ -1,4 +1,5 @@
 // Printer settings against a stand-in device: reading the device mode, applying to it, the code tables.
+#include "platform/core/errors.h"
 #include "printer/printersettings.h"
 #include "support_device.h"
 
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void ReadHandlerCancels();
     void ApplyHandlerSeesAndCancelsTheMode();
     void WithoutDeviceNothingIsAccepted();
+    void DefaultPrinterChoice_data();
+    void DefaultPrinterChoice();
 };
 
 void TestPrinterSettings::ReadsDeviceMode_data()
@@ -261,6 +264,33 @@ void TestPrinterSettings::WithoutDeviceNothingIsAccepted()
     R.Attach();
     QVERIFY(!R.Settings.TrySetDuplex(true));
     QVERIFY(R.Settings.TrySetCopies(2));
+}
+
+void TestPrinterSettings::DefaultPrinterChoice_data()
+{
+    QTest::addColumn<QString>("Default");
+    QTest::addColumn<int>("Index"); // -1: the error
+    QTest::newRow("the system's default is taken") << "Lab" << 1;
+    QTest::newRow("no default named: the first printer stands in") << "" << 0;
+    QTest::newRow("a default that is not a printer is an error") << "Gone" << -1;
+}
+
+void TestPrinterSettings::DefaultPrinterChoice()
+{
+    QFETCH(QString, Default);
+    QFETCH(int, Index);
+    TRig R(FullDeviceMode());
+    R.State->Default = Default;
+    if (Index < 0) {
+        try {
+            R.Device->PrinterIndex();
+            QFAIL("no error");
+        } catch (const EPlatformError& E) {
+            QVERIFY(E.Message().contains(QStringLiteral("There is no default printer currently selected")));
+        }
+    } else {
+        QCOMPARE(R.Device->PrinterIndex(), Index);
+    }
 }
 
 QTEST_MAIN(TestPrinterSettings)

@@ -132,7 +132,12 @@ int TPrinter::PrinterIndex() const
 {
     if (FPrinterIndex >= 0)
         return FPrinterIndex;
-    const qsizetype I = Printers().indexOf(SystemDefaultPrinter());
+    const QString Default = SystemDefaultPrinter();
+    // Many print systems name no default (a CUPS server with queues but no "lpadmin -d"): the first printer
+    // then stands in for it, so that reports still lay out on a real device instead of failing to build.
+    if (Default.isEmpty() && !Printers().isEmpty())
+        return 0;
+    const qsizetype I = Printers().indexOf(Default);
     if (I < 0)
         throw EPlatformError(QString(), QStringLiteral("There is no default printer currently selected"));
     return static_cast<int>(I);

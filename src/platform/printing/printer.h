@@ -43,7 +43,8 @@ public:
     const QStringList& Printers() const;
     void Refresh();
     // The selected printer's index in Printers(); -1 selected means the system default. Raises EPlatformError
-    // "There is no default printer currently selected" when the default is wanted and there is none.
+    // "There is no default printer currently selected" when the default is wanted and the system names one
+    // that is not in the list; when it names none, the first printer is taken.
     int PrinterIndex() const;
     // Selects a printer (-1: the system default) with its driver's default device mode. Raises
     // EPlatformError "Printer index out of range" for an index outside the list.
