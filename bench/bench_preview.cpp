@@ -7,10 +7,10 @@
 #include "app/form1.h"
 #include "engine/report.h"
 #include "expr/environment.h"
-#include "platform/data/dbfwriter.h"
 #include "preview/previewimage.h"
 #include "preview/standardpreview.h"
 #include "printer/printer.h"
+#include "report1table.h"
 #include "reports/form2.h"
 #include "reports/registration.h"
 
@@ -25,24 +25,6 @@
 using namespace folio;
 
 namespace {
-
-void WriteTable(const QString& Path, int Records)
-{
-    // Bookkeeping remarks in GBK, as in the sample table, of varying length.
-    const QStringList Remarks = {QStringLiteral("提取现金备用"),    QStringLiteral("支付办公用品费"),
-                                 QStringLiteral("收到货款"),        QStringLiteral("报销差旅费"),
-                                 QStringLiteral("office supplies"), QStringLiteral("结转本年利润")};
-    TDbfWriter W(Path,
-                 {{QStringLiteral("DATE"), 'C', 6, 0},
-                  {QStringLiteral("NO"), 'C', 5, 0},
-                  {QStringLiteral("MARK"), 'C', 20, 0},
-                  {QStringLiteral("MONEY"), 'N', 12, 2}},
-                 936);
-    for (int I = 0; I < Records; ++I)
-        W.Append({QStringLiteral("981231"), QString::number(I % 100000).rightJustified(5, QLatin1Char('0')),
-                  Remarks[I % Remarks.size()], (I % 100000) / 100.0});
-    W.Close();
-}
 
 // CPU time of the process so far: on a busy machine the wall clock also counts other programs' turns.
 qint64 CpuNs()
@@ -108,7 +90,7 @@ int main(int argc, char** argv)
     QTemporaryDir Dir;
     QElapsedTimer Clock;
     Clock.start();
-    WriteTable(Dir.filePath(QStringLiteral("WHZZ.DBF")), Records);
+    bench::WriteReport1Table(Dir.filePath(QStringLiteral("WHZZ.DBF")), Records);
     std::printf("write table            %9d records  %9.2f s\n", Records, Clock.nsecsElapsed() / 1e9);
 
     // The program's windows over the generated table; the main window is on screen before the click.

@@ -6,8 +6,8 @@
 #include "engine/report.h"
 #include "expr/environment.h"
 #include "platform/core/reader.h"
-#include "platform/data/dbfwriter.h"
 #include "printer/printer.h"
+#include "report1table.h"
 #include "reports/form2.h"
 #include "reports/registration.h"
 
@@ -50,24 +50,6 @@ double PeakMiB()
     return U.ru_maxrss / 1024.0;
 }
 
-void WriteTable(const QString& Path, int Records)
-{
-    // Bookkeeping remarks in GBK, as in the sample table, of varying length.
-    const QStringList Remarks = {QStringLiteral("提取现金备用"),    QStringLiteral("支付办公用品费"),
-                                 QStringLiteral("收到货款"),        QStringLiteral("报销差旅费"),
-                                 QStringLiteral("office supplies"), QStringLiteral("结转本年利润")};
-    TDbfWriter W(Path,
-                 {{QStringLiteral("DATE"), 'C', 6, 0},
-                  {QStringLiteral("NO"), 'C', 5, 0},
-                  {QStringLiteral("MARK"), 'C', 20, 0},
-                  {QStringLiteral("MONEY"), 'N', 12, 2}},
-                 936);
-    for (int I = 0; I < Records; ++I)
-        W.Append({QStringLiteral("981231"), QString::number(I % 100000).rightJustified(5, QLatin1Char('0')),
-                  Remarks[I % Remarks.size()], (I % 100000) / 100.0});
-    W.Close();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,7 +72,7 @@ int main(int argc, char** argv)
     }
     QElapsedTimer Clock;
     Clock.start();
-    WriteTable(Dir.filePath(QStringLiteral("WHZZ.DBF")), Records);
+    bench::WriteReport1Table(Dir.filePath(QStringLiteral("WHZZ.DBF")), Records);
     std::printf("write table       %9d records  %8.2f s\n", Records, Clock.nsecsElapsed() / 1e9);
 
     TForm2 Form;

@@ -2,6 +2,7 @@
 // builds report 1 into a preview, which searches, saves, exports, loads and prints the pages; closing the
 // main window while a preview is open ends the program. The printing case needs the CUPS server with its
 // PDF queue that scripts/cups-start.sh starts (FOLIO_CUPS_OUT) and reads the PDF back with pdfinfo.
+#include "../support/answerdialogs.h"
 #include "app/application.h"
 #include "app/form1.h"
 #include "engine/report.h"
@@ -35,38 +36,11 @@
 #include <functional>
 
 using namespace folio;
+using namespace folio::test;
 
 namespace {
 
 constexpr int RowsPerPage = 25; // heading and 25 detail rows fill an A4 page of report 1
-
-// Runs Answer on the next modal dialog of class T that opens (once the event loop turns).
-template <typename T> void AnswerNext(std::function<void(T*)> Answer)
-{
-    auto* Timer = new QTimer;
-    Timer->setInterval(10);
-    QObject::connect(Timer, &QTimer::timeout, [Timer, Answer] {
-        if (auto* W = qobject_cast<T*>(QApplication::activeModalWidget()); W && W->isVisible()) {
-            Timer->stop();
-            Timer->deleteLater();
-            const QPointer<QDialog> Dialog = qobject_cast<QDialog*>(W);
-            Answer(W);
-            // An answer cut short by a failed check must not leave the dialog waiting for a user.
-            if (Dialog && Dialog->isVisible())
-                Dialog->reject();
-        }
-    });
-    Timer->start();
-}
-
-// Chooses Path in a file dialog. The name goes into the name box directly: selectFile leaves the box alone
-// while it has the focus, and the dialog would then answer with its folder.
-void PickFile(QFileDialog* Dlg, const QString& Path)
-{
-    Dlg->selectFile(Path);
-    if (auto* Name = Dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        Name->setText(QFileInfo(Path).absoluteFilePath());
-}
 
 // Picks a file and one of the file types in the next file dialog.
 void AnswerFileDialog(const QString& Path, const QString& NameFilter = QString(),

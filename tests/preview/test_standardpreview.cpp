@@ -1,6 +1,7 @@
 // The standard preview window: paging and keys while a build runs, the wheel, go to page, the progress
 // panel, thumbnails, search results, save and load, and the closing rule.
 
+#include "../support/answerdialogs.h"
 #include "preview/searchdlg.h"
 #include "preview/standardpreview.h"
 #include "preview/thumbgrid.h"
@@ -29,34 +30,6 @@ using namespace folio;
 using namespace folio::test;
 
 namespace {
-// Runs Answer on the next modal dialog of class T that opens (once the event loop turns).
-template <typename T> void AnswerNext(std::function<void(T*)> Answer)
-{
-    auto* Timer = new QTimer;
-    Timer->setInterval(10);
-    QObject::connect(Timer, &QTimer::timeout, [Timer, Answer] {
-        if (auto* W = qobject_cast<T*>(QApplication::activeModalWidget()); W && W->isVisible()) {
-            Timer->stop();
-            Timer->deleteLater();
-            const QPointer<QDialog> Dialog = qobject_cast<QDialog*>(W);
-            Answer(W);
-            // An answer cut short by a failed check must not leave the dialog waiting for a user.
-            if (Dialog && Dialog->isVisible())
-                Dialog->reject();
-        }
-    });
-    Timer->start();
-}
-
-// Chooses Path in a file dialog. The name goes into the name box directly: selectFile leaves the box alone
-// while it has the focus, and the dialog would then answer with its folder.
-void PickFile(QFileDialog* Dlg, const QString& Path)
-{
-    Dlg->selectFile(Path);
-    if (auto* Name = Dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        Name->setText(QFileInfo(Path).absoluteFilePath());
-}
-
 // Answers the search dialog with a text, or cancels it.
 void AnswerSearch(const QString& Text, bool MatchCase = false, bool Cancel = false)
 {
