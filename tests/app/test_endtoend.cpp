@@ -3,6 +3,7 @@
 // main window while a preview is open ends the program. The printing case needs the CUPS server with its
 // PDF queue that scripts/cups-start.sh starts (FOLIO_CUPS_OUT) and reads the PDF back with pdfinfo.
 #include "../support/answerdialogs.h"
+#include "../support/pdfqueue.h"
 #include "app/application.h"
 #include "app/form1.h"
 #include "engine/report.h"
@@ -103,33 +104,6 @@ QStringList Items(const QListWidget* Box)
     for (int I = 0; I < Box->count(); ++I)
         Out << Box->item(I)->text();
     return Out;
-}
-
-QString Tool(const QString& Program, const QStringList& Args)
-{
-    QProcess P;
-    P.start(Program, Args);
-    if (!P.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(P.readAllStandardOutput());
-}
-
-// Waits until the print queue is empty and a PDF that was not there before is written; returns its path.
-QString WaitForNewPdf(const QString& Folder, const QStringList& Before)
-{
-    QElapsedTimer T;
-    T.start();
-    while (T.elapsed() < 90000) {
-        QThread::msleep(300);
-        if (!Tool(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("PDF")})
-                 .trimmed()
-                 .isEmpty())
-            continue;
-        for (const QString& F : QDir(Folder).entryList({QStringLiteral("*.pdf")}, QDir::Files))
-            if (!Before.contains(F) && QFileInfo(QDir(Folder).filePath(F)).size() > 0)
-                return QDir(Folder).filePath(F);
-    }
-    return QString();
 }
 
 int PdfPageCount(const QString& Path)

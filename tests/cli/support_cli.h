@@ -42,5 +42,5 @@ inline TCliRun RunFolioProcess(const QStringList& Args, const QByteArray& Input 
 // Runs the tool with Args into the TCliRun variable Run and fails the test unless it finished normally (no
 // hang, no crash).
 #define FOLIO_RUN(Run, ...)                                                                                  \
-    const test::TCliRun Run = test::RunFolioProcess(__VA_ARGS__);                                            \
+    const ::test::TCliRun Run = ::test::RunFolioProcess(__VA_ARGS__);                                        \
     QVERIFY2(Run.Finished, qPrintable(QStringLiteral("folio did not finish normally; stderr:\n") + Run.Err))

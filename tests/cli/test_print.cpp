@@ -1,6 +1,7 @@
 // folio printers and folio print, and a run straight to the printer, through the system's spooler. The
 // printing cases need the CUPS server with its PDF queue that scripts/cups-start.sh starts (FOLIO_CUPS_OUT);
 // they read the PDFs back with pdftotext and pdfinfo.
+#include "../support/pdfqueue.h"
 #include "printer/printer.h"
 #include "support_cli.h"
 
@@ -10,43 +11,11 @@
 #include <QThread>
 
 using namespace folio;
+using folio::test::PdfFiles;
+using folio::test::Tool;
+using folio::test::WaitForNewPdf;
 
 namespace {
-
-// Output of a helper program, or an empty string when it cannot run.
-QString Tool(const QString& Program, const QStringList& Args)
-{
-    QProcess P;
-    P.start(Program, Args);
-    if (!P.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(P.readAllStandardOutput());
-}
-
-QStringList PdfFiles(const QString& Folder)
-{
-    return QDir(Folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-}
-
-// Waits until the queue is empty and a PDF that was not there before is written; returns its path.
-QString WaitForNewPdf(const QString& Folder, const QStringList& Before)
-{
-    QElapsedTimer T;
-    T.start();
-    while (T.elapsed() < 90000) {
-        QThread::msleep(300);
-        if (!Tool(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("PDF")})
-                 .trimmed()
-                 .isEmpty())
-            continue;
-        for (const QString& F : PdfFiles(Folder)) {
-            const QString Path = QDir(Folder).filePath(F);
-            if (!Before.contains(F) && QFileInfo(Path).size() > 0)
-                return Path;
-        }
-    }
-    return QString();
-}
 
 // The text of each page of a PDF.
 QStringList PdfPages(const QString& Path)
