@@ -1,5 +1,7 @@
 #include "platform/graphics/fontmetricscache.h"
 
+#include "platform/graphics/textwidthmodel.h"
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
@@ -7,7 +9,9 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace folio {
 
@@ -44,6 +48,18 @@ QHash<TTextKey, int>& MeasuredTexts()
 {
     static QHash<TTextKey, int> Texts;
     return Texts;
+}
+
+// Width models by font number: most texts are measured from their characters without shaping.
+TTextWidthModel& WidthModel(int FontId, const QFont& Font)
+{
+    static std::vector<std::unique_ptr<TTextWidthModel>> Models;
+    if (Models.size() <= static_cast<size_t>(FontId))
+        Models.resize(FontId + 1);
+    std::unique_ptr<TTextWidthModel>& M = Models[FontId];
+    if (!M)
+        M = std::make_unique<TTextWidthModel>(Font);
+    return *M;
 }
 
 void RememberText(const TTextKey& Key, int Value)
@@ -103,6 +119,9 @@ int TFontMetricsCache::TextWidth(const QFont& Font, const QString& Text)
     const int Id = Get(Font).Id;
     if (Id < 0)
         return QFontMetrics(Font).horizontalAdvance(Text);
+    const int Modelled = WidthModel(Id, Font).TextWidth(Text);
+    if (Modelled >= 0)
+        return Modelled;
     TTextKey Key{Id, false, Text};
     const auto It = MeasuredTexts().constFind(Key);
     if (It != MeasuredTexts().constEnd())
