@@ -1,8 +1,12 @@
-// Recording, serialising, loading and playing a report page of 50 text lines and 50 rectangles.
+// Recording, serialising, loading and playing a report page of 50 text lines and 50 rectangles; measuring
+// texts.
+#include "platform/graphics/font.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafilecanvas.h"
+#include "platform/graphics/textwidthmodel.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -100,6 +104,40 @@ void BM_PlayOntoImage(benchmark::State& State)
     State.counters["pages/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlayOntoImage);
+
+// Measuring texts that never repeat (a listing's names): Qt's text engine shapes each one; the width
+// model sums character advances and pair kerning. Both give the same widths.
+QStringList UniqueTexts()
+{
+    QStringList R;
+    for (int I = 0; I < 100000; ++I)
+        R << QStringLiteral("Record %1 of customer AV-%2").arg(I).arg(I * 7919 % 100003);
+    return R;
+}
+
+void BM_TextWidthShaped(benchmark::State& State)
+{
+    const QStringList Texts = UniqueTexts();
+    const QFont F = MakeQFont(QStringLiteral("Arial"), -13, {});
+    const QFontMetrics M(F);
+    qsizetype I = 0;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(M.horizontalAdvance(Texts[I++ % Texts.size()]));
+    State.counters["texts/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TextWidthShaped);
+
+void BM_TextWidthModelled(benchmark::State& State)
+{
+    const QStringList Texts = UniqueTexts();
+    const QFont F = MakeQFont(QStringLiteral("Arial"), -13, {});
+    TTextWidthModel Model(F);
+    qsizetype I = 0;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Model.TextWidth(Texts[I++ % Texts.size()]));
+    State.counters["texts/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TextWidthModelled);
 
 } // namespace
 

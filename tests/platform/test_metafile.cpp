@@ -1,6 +1,8 @@
 // The EMF picture: the bytes we write, checked reading of broken pictures, playing foreign pictures.
 #include "platform/core/errors.h"
 #include "platform/graphics/emfdump.h"
+#include "platform/graphics/emfformat.h"
+#include "platform/graphics/emfplaybackstate.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafilecanvas.h"
 #include "support_emf.h"
@@ -192,6 +194,8 @@ private Q_SLOTS:
     void streamReadsExactlyOnePicture();
     void shapeWithoutFillRecordsNullBrush();
     void textRecordsCarryUtf16AtTheSearchOffsets();
+    void singleByteTextFollowsTheFontCharset_data();
+    void singleByteTextFollowsTheFontCharset();
     void emptyPictureIsValid();
     void brokenPicturesAreRefused_data();
     void brokenPicturesAreRefused();
@@ -345,6 +349,60 @@ void TMetafileTest::textRecordsCarryUtf16AtTheSearchOffsets()
     QVERIFY(Texts.contains(QStringLiteral("Left aligned TEST1")));
     QVERIFY(Texts.contains(Cjk));
     QVERIFY(Texts.contains(QStringLiteral("\u05E9\u05DC\u05D5\u05DD 123")));
+}
+
+void TMetafileTest::singleByteTextFollowsTheFontCharset_data()
+{
+    QTest::addColumn<int>("Charset");
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<QString>("Expected");
+    QTest::newRow("ANSI is Windows-1252: euro sign and curly quotes")
+        << 0 << QByteArray("\x80 \x93x\x94") << QStringLiteral("\u20AC \u201Cx\u201D");
+    QTest::newRow("the default set reads as ANSI")
+        << 1 << QByteArray("caf\xE9 \x85") << QStringLiteral("caf\u00E9 \u2026");
+    QTest::newRow("Cyrillic") << 204 << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2")
+                              << QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
+    QTest::newRow("simplified Chinese, two bytes a character")
+        << 134 << QByteArray("\xD6\xD0\xCE\xC4 1") << QStringLiteral("\u4E2D\u6587 1");
+    QTest::newRow("symbol fonts keep their codes") << 2 << QByteArray("a\xE0") << QStringLiteral("a\u00E0");
+}
+
+// Another program's picture selects a font with a character set and writes single-byte text in its code
+// page: the text read back (for display, search and export alike) is that code page's.
+void TMetafileTest::singleByteTextFollowsTheFontCharset()
+{
+    QFETCH(int, Charset);
+    QFETCH(QByteArray, Bytes);
+    QFETCH(QString, Expected);
+    QByteArray LogFont(92, '\0');
+    SetU32(LogFont, 0, quint32(-16));
+    SetU32(LogFont, 16, 400);
+    LogFont[23] = char(Charset);
+    const QByteArray Face = QByteArray("A\0r\0i\0a\0l\0", 10);
+    LogFont.replace(28, Face.size(), Face);
+    QByteArray Tail = Bytes;
+    Tail.append((4 - Tail.size() % 4) % 4, '\0');
+    const qint32 DxAt = 76 + qint32(Tail.size());
+    Tail.append(4 * Bytes.size(), '\0');
+    const QList<QByteArray> Records = {Record(U_EMR_EXTCREATEFONTINDIRECTW, {1}, LogFont),
+                                       Record(U_EMR_SELECTOBJECT, {1}),
+                                       Record(U_EMR_EXTTEXTOUTA,
+                                              {0, 0, 200, 100, 1, 0, 0, 10, 20, qint32(Bytes.size()), 76,
+                                               qint32(emf::ETO_NO_RECT), 0, 0, 0, 0, DxAt},
+                                              Tail)};
+    TMetafile M;
+    M.LoadFromBytes(MakePicture(Records));
+    TEmfPlaybackState State(M);
+    QStringList Texts;
+    M.EnumerateRecords([&](const TEmfRecord& Rec) {
+        const emf::TRecordView R{Rec.Bytes.data(), Rec.Size};
+        QString Text;
+        qint32 X = 0, Y = 0;
+        if (!State.Apply(R) && emf::RecordText(R, Text, X, Y, State.Dc.Font.Charset))
+            Texts << Text;
+        return true;
+    });
+    QCOMPARE(Texts, QStringList{Expected});
 }
 
 void TMetafileTest::emptyPictureIsValid()

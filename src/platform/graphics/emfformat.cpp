@@ -1,12 +1,87 @@
 #include "platform/graphics/emfformat.h"
 
+#include "platform/text/codepage.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace folio::emf {
 
-bool RecordText(const TRecordView& R, QString& Text, qint32& X, qint32& Y)
+namespace {
+
+// The code page of each character set a logical font names.
+int CharsetCodePage(int Charset)
+{
+    switch (Charset) {
+    case 77:
+        return 10000; // MAC_CHARSET
+    case 128:
+        return 932; // SHIFTJIS_CHARSET
+    case 129:
+        return 949; // HANGUL_CHARSET
+    case 130:
+        return 1361; // JOHAB_CHARSET
+    case 134:
+        return 936; // GB2312_CHARSET
+    case 136:
+        return 950; // CHINESEBIG5_CHARSET
+    case 161:
+        return 1253; // GREEK_CHARSET
+    case 162:
+        return 1254; // TURKISH_CHARSET
+    case 163:
+        return 1258; // VIETNAMESE_CHARSET
+    case 177:
+        return 1255; // HEBREW_CHARSET
+    case 178:
+        return 1256; // ARABIC_CHARSET
+    case 186:
+        return 1257; // BALTIC_CHARSET
+    case 204:
+        return 1251; // RUSSIAN_CHARSET
+    case 222:
+        return 874; // THAI_CHARSET
+    case 238:
+        return 1250; // EASTEUROPE_CHARSET
+    case 255:
+        return 437; // OEM_CHARSET
+    default:
+        return 1252; // ANSI_CHARSET, DEFAULT_CHARSET and sets without a code page of their own
+    }
+}
+
+// Code pages are made once each (their tables come from iconv) and kept; null when iconv lacks one.
+// Pictures are read on export threads too, hence the lock.
+const TCodePage* CodePageOf(int Number)
+{
+    static std::mutex Lock;
+    static std::map<int, std::unique_ptr<TCodePage>> Pages;
+    const std::lock_guard<std::mutex> Hold(Lock);
+    const auto It = Pages.find(Number);
+    if (It != Pages.end())
+        return It->second.get();
+    std::unique_ptr<TCodePage> Page;
+    if (TCodePage::IsSupported(Number))
+        Page = std::make_unique<TCodePage>(Number);
+    return Pages.emplace(Number, std::move(Page)).first->second.get();
+}
+
+} // namespace
+
+QString DecodeCharsetText(const char* Data, qsizetype Size, int Charset)
+{
+    if (Charset == 2) // SYMBOL_CHARSET: the bytes are the symbol font's own codes
+        return QString::fromLatin1(Data, Size);
+    const TCodePage* Page = CodePageOf(CharsetCodePage(Charset));
+    return Page ? Page->Decode(Data, Size) : QString::fromLatin1(Data, Size);
+}
+
+bool RecordText(const TRecordView& R, QString& Text, qint32& X, qint32& Y, int Charset)
 {
     const quint32 T = R.Type();
     if (T == U_EMR_EXTTEXTOUTW || T == U_EMR_EXTTEXTOUTA) {
@@ -22,7 +97,7 @@ bool RecordText(const TRecordView& R, QString& Text, qint32& X, qint32& Y)
             for (quint32 I = 0; I < N; ++I)
                 Text[I] = QChar(R.U16(Off + 2 * I));
         } else
-            Text = QString::fromLatin1(R.P + Off, N);
+            Text = DecodeCharsetText(R.P + Off, N, Charset);
         return true;
     }
     if (T == U_EMR_SMALLTEXTOUT) {
@@ -31,7 +106,7 @@ bool RecordText(const TRecordView& R, QString& Text, qint32& X, qint32& Y)
         const quint32 N = R.U32(16), Options = R.U32(20);
         const quint32 Off = (Options & ETO_NO_RECT) ? 36 : 52;
         if (Options & ETO_SMALL_CHARS)
-            Text = QString::fromLatin1(R.P + Off, N);
+            Text = DecodeCharsetText(R.P + Off, N, Charset);
         else {
             Text.resize(N);
             for (quint32 I = 0; I < N; ++I)

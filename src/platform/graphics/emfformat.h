@@ -44,8 +44,14 @@ constexpr quint32 ETO_SMALL_CHARS = 0x200;
 constexpr quint32 ETO_PDY = 0x2000;
 
 // The text of a text-output record (EXTTEXTOUTA/W, SMALLTEXTOUT) and its reference point; false for
-// other records. Record must have passed the checker.
-bool RecordText(const TRecordView& R, QString& Text, qint32& X, qint32& Y);
+// other records. Record must have passed the checker. Single-byte text is in the code page of the selected
+// font's character set (Charset, as a logical font stores it; the system default when not known).
+bool RecordText(const TRecordView& R, QString& Text, qint32& X, qint32& Y, int Charset = 1);
+
+// Single-byte text of a font with the given character set, as Unicode. The default and ANSI sets are
+// Windows-1252 (the code page of the system a picture is assumed to come from); the symbol set keeps its
+// bytes as the character codes.
+QString DecodeCharsetText(const char* Data, qsizetype Size, int Charset);
 
 // Checks a device-independent bitmap inside a record (header and bits at the given offsets and sizes);
 // with Out set, also decodes it. Returns the reason it is unusable, empty when fine. Compressed forms

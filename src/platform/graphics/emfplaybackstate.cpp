@@ -294,6 +294,7 @@ void OnCreateFont(TEmfPlaybackState& S, const TRecordView& R)
     F.Italic = R.P[32] != 0;
     F.Underline = R.P[33] != 0;
     F.StrikeOut = R.P[34] != 0;
+    F.Charset = static_cast<quint8>(R.P[35]);
     QString Face;
     for (int I = 0; I < 32; ++I) {
         const quint16 C = R.U16(40 + 2 * I);

@@ -24,6 +24,7 @@ struct TEmfLogFont
     qint32 Escapement = 0;
     qint32 Weight = 400;
     bool Italic = false, Underline = false, StrikeOut = false;
+    int Charset = 1; // DEFAULT_CHARSET: the code page of single-byte text
     QString FaceName;
 };
 

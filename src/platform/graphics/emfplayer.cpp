@@ -170,7 +170,7 @@ void OnExtTextOut(TEmfPlayer& P, const TRecordView& R)
 {
     QString Text;
     qint32 X, Y;
-    emf::RecordText(R, Text, X, Y);
+    emf::RecordText(R, Text, X, Y, P.State().Dc.Font.Charset);
     const quint32 Options = R.U32(52);
     QRectF Rect;
     const bool HasRect = !(Options & emf::ETO_NO_RECT) && (Options & (ETO_OPAQUE | ETO_CLIPPED));
@@ -183,7 +183,7 @@ void OnSmallTextOut(TEmfPlayer& P, const TRecordView& R)
 {
     QString Text;
     qint32 X, Y;
-    emf::RecordText(R, Text, X, Y);
+    emf::RecordText(R, Text, X, Y, P.State().Dc.Font.Charset);
     const quint32 Options = R.U32(20);
     QRectF Rect;
     const bool HasRect = !(Options & emf::ETO_NO_RECT) && (Options & (ETO_OPAQUE | ETO_CLIPPED));
