@@ -6,7 +6,9 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace folio {
@@ -265,12 +267,10 @@ void TTextWidthModel::AnalyseLayout()
     hb_blob_t* GposBlob = hb_face_reference_table(Face, HB_OT_TAG_GPOS);
     const TTableReader Gpos(GposBlob);
     bool Damaged = false;
-    bool GposKerns = false;
     for (hb_codepoint_t L = HB_SET_VALUE_INVALID; hb_set_next(Lookups, &L);) {
         switch (ClassifyPositioning(Gpos, L, FContextGlyphs)) {
         case ppPairKerning:
             CollectLookupGlyphs(Face, HB_OT_TAG_GPOS, L, true, FKernGlyphs);
-            GposKerns = true;
             break;
         case ppMarkAttachment:
             break;
@@ -287,9 +287,10 @@ void TTextWidthModel::AnalyseLayout()
     if (Damaged)
         return;
 
-    // Without kerning in the positioning table the shaper falls back on an old-style kerning table.
+    // The shaper may also apply an old-style kerning table (when the positioning table has no kerning
+    // feature of the run's script). Which glyphs it pairs is not read here, so every pair is measured.
     const QByteArray Kern = Raw.fontTable("kern");
-    if (!GposKerns && !Kern.isEmpty()) {
+    if (!Kern.isEmpty()) {
         if (!LegacyKerningIsPairwise(Kern))
             return;
         FFace->AllKerned = true;
@@ -369,17 +370,32 @@ const TTextWidthModel::TCharInfo& TTextWidthModel::Info(char16_t C)
 
 std::int32_t TTextWidthModel::Pair(char16_t A, char16_t B)
 {
-    // Bounds the table for faces that kern thousands of glyphs; past it pairs are measured each time.
+    // Latin-1 pairs (nearly all of Western text) sit in a table; the others in a map, bounded for faces
+    // that kern thousands of glyphs (past it pairs are measured each time).
+    constexpr std::int32_t NoPair = std::numeric_limits<std::int32_t>::min();
     constexpr size_t MaxPairs = size_t(1) << 20;
-    const std::uint32_t Key = (std::uint32_t(A) << 16) | B;
-    const auto It = FPairs.find(Key);
-    if (It != FPairs.end())
-        return It->second;
+    const bool Latin = A < 256 && B < 256;
+    std::int32_t* Slot = nullptr;
+    if (Latin) {
+        if (!FLatinPairs) {
+            FLatinPairs = std::make_unique<std::int32_t[]>(256 * 256);
+            std::fill_n(FLatinPairs.get(), 256 * 256, NoPair);
+        }
+        Slot = &FLatinPairs[(A << 8) | B];
+        if (*Slot != NoPair)
+            return *Slot;
+    } else {
+        const auto It = FPairs.find((std::uint32_t(A) << 16) | B);
+        if (It != FPairs.end())
+            return It->second;
+    }
     const QChar Both[2] = {QChar(A), QChar(B)};
     const auto Adjust =
         static_cast<std::int32_t>(Measure64(QString(Both, 2)) - Info(A).Advance - Info(B).Advance);
-    if (FPairs.size() < MaxPairs)
-        FPairs.emplace(Key, Adjust);
+    if (Slot)
+        *Slot = Adjust;
+    else if (FPairs.size() < MaxPairs)
+        FPairs.emplace((std::uint32_t(A) << 16) | B, Adjust);
     return Adjust;
 }
 

@@ -57,9 +57,10 @@ private:
     QFontMetricsF FMetrics;
     bool FUsable = false;
     std::array<std::unique_ptr<TBlock>, 256> FBlocks;
-    std::unordered_set<std::uint32_t> FContextGlyphs; // glyphs whose shaping may look past a neighbour
-    std::unordered_set<std::uint32_t> FKernGlyphs;    // glyphs named by pair kerning
-    std::unordered_map<std::uint32_t, std::int32_t> FPairs;
+    std::unordered_set<std::uint32_t> FContextGlyphs;       // glyphs whose shaping may look past a neighbour
+    std::unordered_set<std::uint32_t> FKernGlyphs;          // glyphs named by pair kerning
+    std::unordered_map<std::uint32_t, std::int32_t> FPairs; // pairs with a character past Latin-1
+    std::unique_ptr<std::int32_t[]> FLatinPairs;            // 256 x 256, NoPair until measured
     struct TFace;
     std::unique_ptr<TFace> FFace;
 };
