@@ -169,9 +169,10 @@ TQRChildBand* TQRCustomBand::FindChildBand() const
 {
     if (!FHostReport)
         return nullptr;
+    // Every band asks this after each print: the band type is compared before the class is looked up.
     for (TQRCustomBand* B : FHostReport->BandList())
-        if (auto* C = qobject_cast<TQRChildBand*>(B))
-            if (C->BandType() == rbChild && C->ParentBand() == this)
+        if (B->BandType() == rbChild)
+            if (auto* C = qobject_cast<TQRChildBand*>(B); C && C->ParentBand() == this)
                 return C;
     return nullptr;
 }
