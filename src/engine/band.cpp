@@ -417,7 +417,10 @@ void TQRCustomBand::PrintControls()
         First = false;
     } while (!Done);
     AdvanceCursorPastBand();
-    FSize->SetHeight(Designed);
+    // A build measures natively, where the height reads back as written: a band that kept its designed
+    // height keeps its bounds (setting them again costs a conversion and a pass over the controls).
+    if (FSize->CurrentUnit() != TQRUnit::Native || FSize->Height() != Designed)
+        FSize->SetHeight(Designed);
 }
 
 void TQRCustomBand::RenderBand()
