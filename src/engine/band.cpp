@@ -169,9 +169,10 @@ TQRChildBand* TQRCustomBand::FindChildBand() const
 {
     if (!FHostReport)
         return nullptr;
+    // Every band asks this after each print: the band type is compared before the class is looked up.
     for (TQRCustomBand* B : FHostReport->BandList())
-        if (auto* C = qobject_cast<TQRChildBand*>(B))
-            if (C->BandType() == rbChild && C->ParentBand() == this)
+        if (B->BandType() == rbChild)
+            if (auto* C = qobject_cast<TQRChildBand*>(B); C && C->ParentBand() == this)
                 return C;
     return nullptr;
 }
@@ -416,7 +417,10 @@ void TQRCustomBand::PrintControls()
         First = false;
     } while (!Done);
     AdvanceCursorPastBand();
-    FSize->SetHeight(Designed);
+    // A build measures natively, where the height reads back as written: a band that kept its designed
+    // height keeps its bounds (setting them again costs a conversion and a pass over the controls).
+    if (FSize->CurrentUnit() != TQRUnit::Native || FSize->Height() != Designed)
+        FSize->SetHeight(Designed);
 }
 
 void TQRCustomBand::RenderBand()

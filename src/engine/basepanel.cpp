@@ -61,12 +61,31 @@ QList<QObject*> TQRBasePanel::ChildControls() const
 
 QList<TQRPrintable*> TQRBasePanel::ChildPrintables() const
 {
+    // A build asks each band for its controls several times per record: while it runs, the list is
+    // kept until the children change. The kept copy of children() shares its data, so any child that
+    // comes or goes leaves the panel's own list with other data than the copy.
+    const QObjectList& Children = children();
+    if (FRunning && FPrintablesValid && FChildrenSeen.constData() == Children.constData() &&
+        FChildrenSeen.size() == Children.size())
+        return FPrintables;
     QList<TQRPrintable*> R;
-    R.reserve(children().size());
-    for (QObject* O : children())
+    R.reserve(Children.size());
+    for (QObject* O : Children)
         if (auto* P = qobject_cast<TQRPrintable*>(O))
             R.append(P);
+    if (FRunning) {
+        FChildrenSeen = Children;
+        FPrintables = R;
+        FPrintablesValid = true;
+    }
     return R;
+}
+
+void TQRBasePanel::ForgetChildPrintables()
+{
+    FPrintablesValid = false;
+    FChildrenSeen.clear();
+    FPrintables.clear();
 }
 
 void TQRBasePanel::SetPanelZoom(int Zoom)
@@ -84,6 +103,8 @@ void TQRBasePanel::SetPanelZoom(int Zoom)
 
 void TQRBasePanel::BeginRunAll()
 {
+    ForgetChildPrintables();
+    FRunning = true;
     for (QObject* O : ChildControls()) {
         if (auto* P = qobject_cast<TQRPrintable*>(O))
             P->BeginRun();
@@ -94,6 +115,8 @@ void TQRBasePanel::BeginRunAll()
 
 void TQRBasePanel::EndRunAll()
 {
+    FRunning = false;
+    ForgetChildPrintables();
     for (QObject* O : ChildControls()) {
         if (auto* P = qobject_cast<TQRPrintable*>(O))
             P->EndRun();

@@ -88,6 +88,8 @@ public:
     // The printables and panels placed on this panel, in order.
     QList<QObject*> ChildControls() const;
     QList<TQRPrintable*> ChildPrintables() const;
+    // Drops the list of printables kept during a build (a printable placed here is made or destroyed).
+    void ForgetChildPrintables();
     // The panel this one is placed on, or null.
     TQRBasePanel* ParentPanel() const { return qobject_cast<TQRBasePanel*>(parent()); }
 
@@ -110,6 +112,11 @@ protected:
 
 private:
     int FGridFontSize = 12;
+    // Between BeginRunAll and EndRunAll: the printables are kept while the children stay the same.
+    bool FRunning = false;
+    mutable bool FPrintablesValid = false;
+    mutable QObjectList FChildrenSeen;
+    mutable QList<TQRPrintable*> FPrintables;
     int FPanelZoom = 100;
     TQRFrame* FFrame;
 };

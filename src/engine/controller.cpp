@@ -111,33 +111,33 @@ void TQRCustomController::ListDataSets() {}
 void TQRCustomController::PrepareRun()
 {
     FClientList.clear();
-    for (TQRCustomController* C : FBeforeList)
+    for (TQRCustomController* C : std::as_const(FBeforeList))
         C->PrepareRun();
-    for (TQRCustomController* C : FAfterList)
+    for (TQRCustomController* C : std::as_const(FAfterList))
         C->PrepareRun();
-    for (TQRCustomBand* G : FGroupList)
+    for (TQRCustomBand* G : std::as_const(FGroupList))
         G->PrepareGroup();
 }
 
 void TQRCustomController::FinishRun()
 {
-    for (TQRCustomController* C : FBeforeList)
+    for (TQRCustomController* C : std::as_const(FBeforeList))
         C->FinishRun();
-    for (TQRCustomController* C : FAfterList)
+    for (TQRCustomController* C : std::as_const(FAfterList))
         C->FinishRun();
-    for (TQRCustomBand* G : FGroupList)
+    for (TQRCustomBand* G : std::as_const(FGroupList))
         G->FinishGroup();
 }
 
 void TQRCustomController::RunBeforeList()
 {
-    for (TQRCustomController* C : FBeforeList)
+    for (TQRCustomController* C : std::as_const(FBeforeList))
         C->RunData();
 }
 
 void TQRCustomController::RunAfterList()
 {
-    for (TQRCustomController* C : FAfterList)
+    for (TQRCustomController* C : std::as_const(FAfterList))
         C->RunData();
 }
 
@@ -160,7 +160,7 @@ void TQRCustomController::AddDataClient(TQRPrintable* Client)
 
 void TQRCustomController::NotifyDataClients(int Operation)
 {
-    for (TQRPrintable* P : FClientList)
+    for (TQRPrintable* P : std::as_const(FClientList))
         P->ReceiveNotice(this, Operation);
 }
 
@@ -186,7 +186,7 @@ bool TQRCustomController::CheckGroupBreaks()
 
 void TQRCustomController::PrintBrokenGroupHeaders()
 {
-    for (TQRCustomBand* G : FGroupList)
+    for (TQRCustomBand* G : std::as_const(FGroupList))
         if (G->Broken())
             G->PrintGroupHeader();
 }
@@ -200,16 +200,16 @@ void TQRCustomController::PrintBrokenGroupFooters()
 
 void TQRCustomController::InvertGroupBreaks()
 {
-    for (TQRCustomBand* G : FGroupList)
+    for (TQRCustomBand* G : std::as_const(FGroupList))
         G->SetBroken(!G->Broken());
 }
 
 void TQRCustomController::ReprintGroupHeaders()
 {
-    for (TQRCustomBand* G : FGroupList)
+    for (TQRCustomBand* G : std::as_const(FGroupList))
         if (G->Broken())
             return;
-    for (TQRCustomController* C : FBeforeList)
+    for (TQRCustomController* C : std::as_const(FBeforeList))
         C->ReprintGroupHeaders();
     for (qsizetype I = 0; I < FGroupList.size(); ++I) {
         FGroupList[I]->CheckReprint();
@@ -220,7 +220,7 @@ void TQRCustomController::ReprintGroupHeaders()
             break;
         }
     }
-    for (TQRCustomController* C : FAfterList)
+    for (TQRCustomController* C : std::as_const(FAfterList))
         C->ReprintGroupHeaders();
 }
 
@@ -300,12 +300,12 @@ void TQRController::ListBands(QList<TQRCustomBand*>& Bands)
         }
     };
     Add(FHeaderBand);
-    for (TQRCustomBand* G : FGroupList)
+    for (TQRCustomBand* G : std::as_const(FGroupList))
         Add(G);
-    for (TQRCustomController* C : FBeforeList)
+    for (TQRCustomController* C : std::as_const(FBeforeList))
         C->ListBands(Bands);
     Add(FDetailBand);
-    for (TQRCustomController* C : FAfterList)
+    for (TQRCustomController* C : std::as_const(FAfterList))
         C->ListBands(Bands);
     for (qsizetype I = FGroupList.size() - 1; I >= 0; --I)
         Add(FGroupList[I]->GroupFooterBand());
@@ -337,7 +337,7 @@ void TQRController::PrintWhenEmpty()
 void TQRController::RunData()
 {
     int RecordCount = 1;
-    for (TQRCustomBand* G : FGroupList)
+    for (TQRCustomBand* G : std::as_const(FGroupList))
         G->ClearGroupValue();
     const bool Active = FDataSet && FDataSet->Active();
     if ((!Active && !FNeedDataHandler) || !FOwnerReport) {

@@ -14,12 +14,17 @@ TQRPrintable::TQRPrintable(TComponent* AOwner)
     FSize->setParent(this);
     FSize->SetOwningControl(this);
     FFrame->SetOnChange([this] { Invalidate(); });
+    // The panel saw this object in its children before it became a printable.
+    if (TQRBasePanel* Panel = ParentPanel())
+        Panel->ForgetChildPrintables();
     AttachToParent();
 }
 
 TQRPrintable::~TQRPrintable()
 {
     BeginDestroy();
+    if (TQRBasePanel* Panel = ParentPanel())
+        Panel->ForgetChildPrintables();
     FSize->SetOwningControl(nullptr);
 }
 

@@ -142,7 +142,7 @@ void TQRCustomReport::Loaded()
 void TQRCustomReport::SetUnits(TQRUnit Value)
 {
     FPage->SelectUnit(Value);
-    for (TQRCustomBand* B : FBandList) {
+    for (TQRCustomBand* B : std::as_const(FBandList)) {
         B->Size()->SelectUnit(Value);
         for (TQRPrintable* P : B->ChildPrintables())
             P->Size()->SelectUnit(Value);
@@ -207,7 +207,7 @@ void TQRCustomReport::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 
 TQRCustomBand* TQRCustomReport::FindBandOfType(TQRBandType Type) const
 {
-    for (TQRCustomBand* B : FBandList)
+    for (TQRCustomBand* B : std::as_const(FBandList))
         if (B->BandType() == Type)
             return B;
     return nullptr;
@@ -247,20 +247,20 @@ void TQRCustomReport::OrderBands()
         }
     };
     for (TQRBandType T : {rbPageHeader, rbTitle, rbColumnHeader})
-        for (TQRCustomBand* B : FBandList)
+        for (TQRCustomBand* B : std::as_const(FBandList))
             if (B->BandType() == T)
                 Add(B);
     QList<TQRCustomBand*> ControllerBands = New;
     FController->ListBands(ControllerBands);
     for (TQRCustomBand* B : ControllerBands)
         Add(B);
-    for (TQRCustomBand* B : FBandList)
+    for (TQRCustomBand* B : std::as_const(FBandList))
         if (B->BandType() == rbPageFooter)
             Add(B);
-    for (TQRCustomBand* B : FBandList)
+    for (TQRCustomBand* B : std::as_const(FBandList))
         Add(B);
     // A child whose chain never reaches a listed band keeps its place among the rest.
-    for (TQRCustomBand* B : FBandList)
+    for (TQRCustomBand* B : std::as_const(FBandList))
         if (!New.contains(B))
             New.append(B);
     FBandList = New;
@@ -276,7 +276,7 @@ void TQRCustomReport::PlaceBands()
     const int FullWidth = Width() - Round(FPage->LeftMargin() + FPage->RightMargin());
     const int Columns = std::max(1, FPage->Columns());
     const int ColumnWidth = (FullWidth - Round(FPage->ColumnSpace()) * (Columns - 1)) / Columns;
-    for (TQRCustomBand* B : FBandList) {
+    for (TQRCustomBand* B : std::as_const(FBandList)) {
         if (!B || B->Destroying())
             continue;
         B->SetBeingPlaced(true);
@@ -435,7 +435,7 @@ QImage TQRCustomReport::PaintDesignImage()
         }
         Painter.restore();
     };
-    for (TQRCustomBand* B : FBandList) {
+    for (TQRCustomBand* B : std::as_const(FBandList)) {
         PaintAt(B->BoundsRect().topLeft(), B);
         for (TQRPrintable* P : B->ChildPrintables())
             PaintAt(B->BoundsRect().topLeft() + P->BoundsRect().topLeft(), P);
@@ -529,7 +529,7 @@ void TQRCustomReport::CollectDataSets(TComponent* Holder)
 void TQRCustomReport::ComputeFooterReserve()
 {
     FFooterReserve = 0;
-    for (TQRCustomBand* B : FBandList) {
+    for (TQRCustomBand* B : std::as_const(FBandList)) {
         if (B->BandType() != rbPageFooter || !B->Enabled())
             continue;
         FFooterReserve += B->Size()->Height();
@@ -739,7 +739,7 @@ void TQRCustomReport::BuildPages()
         FCurrentPage = 0;
         FCurrentColumn = FPage->Columns();
         ComputeFooterReserve();
-        for (TQRCustomBand* B : FBandList)
+        for (TQRCustomBand* B : std::as_const(FBandList))
             B->AttachReport(this);
         for (TQRPrintable* P : ChildPrintables())
             P->SetHostReport(this);

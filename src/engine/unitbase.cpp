@@ -59,6 +59,9 @@ int TQRUnitBase::RoundToPixels(long double Value)
 
 long double TQRUnitBase::NativeToUnit(TQRUnit Unit, bool Horizontal, long double X) const
 {
+    // A build reads every size natively, once per control and record.
+    if (Unit == TQRUnit::Native)
+        return X;
     const long double R = FScreenResolution;
     const long double Z = FZoomPercent;
     switch (Unit) {
@@ -82,6 +85,8 @@ long double TQRUnitBase::NativeToUnit(TQRUnit Unit, bool Horizontal, long double
 
 long double TQRUnitBase::UnitToNative(TQRUnit Unit, bool Horizontal, long double V) const
 {
+    if (Unit == TQRUnit::Native)
+        return V;
     const long double R = FScreenResolution;
     const long double Z = FZoomPercent;
     switch (Unit) {

@@ -645,6 +645,33 @@ private Q_SLOTS:
         QVERIFY(!ImageAtStart);
         QVERIFY(!F.R->DesignPageImage());
     }
+
+    // Controls made, freed or moved to another band by a handler while the report runs print from the
+    // next band on, as they would have before the run.
+    void controlsChangedDuringTheRun()
+    {
+        auto R = MakeReport();
+        TQRBand* Detail = AddBand(*R, rbDetail, 100);
+        TQRBand* Summary = AddBand(*R, rbSummary, 100);
+        TMark* D = Mark(*Detail, QStringLiteral("D"), QStringLiteral("N"));
+        TMark* X = nullptr;
+        TCountDataSet Data(4);
+        Data.Open();
+        R->SetDataSet(&Data);
+        Detail->SetOnBeforePrint([&](TQRCustomBand*, bool&) {
+            if (Data.Current() == 2) {
+                X = Mark(*Detail, QStringLiteral("X"));
+                X->BeginRun();
+            } else if (Data.Current() == 3) {
+                delete D;
+            } else if (Data.Current() == 4) {
+                X->setParent(Summary);
+            }
+        });
+        const auto P = Build(*R);
+        QCOMPARE(Texts(*P), (QStringList{T(1, 100, 100, "D1"), T(1, 100, 200, "D2"), T(1, 100, 200, "X"),
+                                         T(1, 100, 300, "X"), T(1, 100, 500, "X")}));
+    }
 };
 
 QTEST_MAIN(TestRun)

@@ -91,7 +91,18 @@ int TCanvas::TextWidth(const QString& Text) const
 
 int TCanvas::TextHeight(const QString& Text) const
 {
-    return TFontMetricsCache::TextHeight(FFont->ToQFont(), Text);
+    // The height depends on the text and on what the Qt font is made of (face, height and style).
+    THeightAsked& L = FLastHeight;
+    if (L.Valid && L.Height == FFont->Height() && L.Style == FFont->Style() && L.Text == Text &&
+        L.Face == FFont->Name())
+        return L.Value;
+    L.Value = TFontMetricsCache::TextHeight(FFont->ToQFont(), Text);
+    L.Text = Text;
+    L.Face = FFont->Name();
+    L.Height = FFont->Height();
+    L.Style = FFont->Style();
+    L.Valid = true;
+    return L.Value;
 }
 
 void TCanvas::SetTextAlign(quint32 Flags)

@@ -111,6 +111,16 @@ private:
     quint32 FTextAlign = TA_LEFT | TA_TOP;
     TBkMode FBkMode = bmOpaque;
     TColor FBkColor = clWhite;
+    // The last line height asked for: controls ask for the height of "W" in the same font per record.
+    struct THeightAsked
+    {
+        bool Valid = false;
+        QString Text, Face;
+        int Height = 0;
+        TFont::TFontStyles Style;
+        int Value = 0;
+    };
+    mutable THeightAsked FLastHeight;
 };
 
 } // namespace folio

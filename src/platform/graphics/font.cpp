@@ -86,8 +86,9 @@ QFont BuildQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, 
 QFont MakeQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, int Weight)
 {
     // Printing asks for the same font once per control and record: building it (face lookup, family
-    // list, sometimes a probe of the cell height) costs far more than comparing the four inputs.
-    struct TLast
+    // list, sometimes a probe of the cell height) costs far more than comparing the four inputs. Two
+    // fonts are kept, as pages usually alternate between a heading's font and the body's.
+    struct TKept
     {
         QString FaceName;
         int Height = 0;
@@ -95,18 +96,24 @@ QFont MakeQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, i
         int Weight = 0;
         QFont Font;
         bool Valid = false;
+        bool Matches(const QString& F, int H, TFont::TFontStyles S, int W) const
+        {
+            return Valid && Height == H && Style == S && Weight == W && FaceName == F;
+        }
     };
-    thread_local TLast Last;
-    if (!Last.Valid || Last.Height != Height || Last.Style != Style || Last.Weight != Weight ||
-        Last.FaceName != FaceName) {
-        Last.Font = BuildQFont(FaceName, Height, Style, Weight);
-        Last.FaceName = FaceName;
-        Last.Height = Height;
-        Last.Style = Style;
-        Last.Weight = Weight;
-        Last.Valid = true;
+    thread_local TKept Kept[2]; // the last used first
+    if (Kept[0].Matches(FaceName, Height, Style, Weight))
+        return Kept[0].Font;
+    std::swap(Kept[0], Kept[1]);
+    if (!Kept[0].Matches(FaceName, Height, Style, Weight)) {
+        Kept[0].Font = BuildQFont(FaceName, Height, Style, Weight);
+        Kept[0].FaceName = FaceName;
+        Kept[0].Height = Height;
+        Kept[0].Style = Style;
+        Kept[0].Weight = Weight;
+        Kept[0].Valid = true;
     }
-    return Last.Font;
+    return Kept[0].Font;
 }
 
 namespace {
