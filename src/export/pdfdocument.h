@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct z_stream_s;
+struct libdeflate_compressor;
 
 namespace folio {
 
@@ -44,8 +44,7 @@ public:
     // Writes the cross-reference table and the trailer naming Root (and Info when not 0), then flushes.
     void Finish(int Root, int Info = 0);
 
-    // Compresses Data into Out with one reused compressor (setting one up per stream would cost more than
-    // compressing a page).
+    // Compresses Data into Out (zlib format, as FlateDecode reads it) with one reused compressor.
     void Deflate(const QByteArray& Data, QByteArray& Out);
 
 private:
@@ -54,8 +53,8 @@ private:
     bool FCompress;
     QByteArray FBuffer;
     qint64 FFlushed = 0;
-    std::vector<qint64> FOffsets; // by object number; -1 while not written
-    std::unique_ptr<::z_stream_s> FZip;
+    std::vector<qint64> FOffsets;            // by object number; -1 while not written
+    ::libdeflate_compressor* FZip = nullptr; // made on first use
     QByteArray FPacked;
 };
 
