@@ -9,6 +9,7 @@
 #include "platform/graphics/emfplaybackstate.h"
 #include "platform/graphics/metafile.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainterPath>
@@ -173,9 +174,11 @@ TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
         Cjk.setPixelSize(Px);
         T.FallbackFace = QRawFont::fromFont(Cjk);
         T.Em = Q.pixelSize() > 0 ? Q.pixelSize() : Q.pointSizeF() * 96 / 72;
-        const TFontMetricsCache::TEntry& M = TFontMetricsCache::Get(Q);
-        T.Ascent = M.Ascent;
-        T.Descent = M.Descent;
+        // The whole-pixel metrics the recorded text was laid out with (the shared metrics cache belongs
+        // to the user-interface thread; this may run on an export thread).
+        const QFontMetrics M(Q);
+        T.Ascent = M.ascent();
+        T.Descent = M.descent();
         const QFontMetricsF Fm(Q);
         T.UnderlinePos = Fm.underlinePos();
         T.StrikePos = Fm.strikeOutPos();

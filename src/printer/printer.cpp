@@ -267,8 +267,11 @@ void TQRPrinter::ClosePicturePage(bool Store)
     // Finishing the canvas completes the picture.
     FPictureCanvas.reset();
     FPageCanvas = nullptr;
-    if (Store && FOpenPagePicture)
+    if (Store && FOpenPagePicture) {
         FPageStore->AppendPage(*FOpenPagePicture);
+        if (auto* Sink = dynamic_cast<TQRPageSink*>(FStatusWindow.data()))
+            Sink->PageStored(*FOpenPagePicture, FPageStore->StoredPageCount());
+    }
     FOpenPagePicture.reset();
     FPageObjects.clear();
 }
