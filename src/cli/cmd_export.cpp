@@ -13,6 +13,7 @@
 #include "printer/pagelist.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace folio::cli {
 
@@ -211,6 +212,21 @@ int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& O
     TQRExportOptions Options;
     Options.Dpi = Dpi;
     TProgress Progress(static_cast<int>(Numbers.size()));
+    if (qobject_cast<TQRPDFExportFilter*>(Filter.get())) {
+        // Reading and checking the next pages overlaps converting the earlier ones.
+        Options.LastPageNumber = *std::max_element(Numbers.begin(), Numbers.end());
+        TQRExportThread Writer(std::move(Filter), Output, Options);
+        int Done = 0;
+        for (int N : std::as_const(Numbers)) {
+            if (const std::unique_ptr<TMetafile> Page = Pages.ReadPage(N)) {
+                Writer.AddPage(*Page, N);
+                Progress.Step(++Done);
+            }
+        }
+        Writer.Finish();
+        Progress.Done();
+        return 0;
+    }
     try {
         ExportPages(Pages, Numbers, *Filter, Output, Options, [&](int Done) { Progress.Step(Done); });
     } catch (...) {

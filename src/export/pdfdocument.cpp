@@ -74,6 +74,22 @@ void Real(std::string& B, double V)
     B.append(S, FormatReal(S, V));
 }
 
+void Reals(std::string& B, std::initializer_list<double> Values, std::string_view Operator)
+{
+    char S[256];
+    int N = 0;
+    for (double V : Values) {
+        if (N > int(sizeof S) - 48) {
+            B.append(S, N);
+            N = 0;
+        }
+        N += FormatReal(S + N, V);
+        S[N++] = ' ';
+    }
+    B.append(S, N);
+    B.append(Operator);
+}
+
 QByteArray NameChars(const QString& Text)
 {
     QByteArray R;

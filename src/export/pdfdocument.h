@@ -3,8 +3,10 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct libdeflate_compressor;
@@ -20,6 +22,8 @@ void Real(QByteArray& B, double V);
 // QByteArray takes, which showed as the largest single cost of writing pages.
 void Int(std::string& B, qint64 V);
 void Real(std::string& B, double V);
+// Numbers each followed by a space, then the operator, appended at once: "76 84 64 22 re f\n".
+void Reals(std::string& B, std::initializer_list<double> Values, std::string_view Operator);
 // A PDF name or string body is never built from user text here, except font names: letters and digits only.
 QByteArray NameChars(const QString& Text);
 } // namespace pdf

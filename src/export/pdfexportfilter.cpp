@@ -409,18 +409,10 @@ void TQRPDFExportFilter::TImpl::Rect(const QRectF& Logical, int Kind, QSizeF Cor
     if (Kind == 0 && T.type() <= QTransform::TxScale && (BrushStyle == 0 || BrushStyle == 1)) {
         // The common case without building a path.
         if (SetFill(St->Dc.Brush) && FillBox.width() > 0 && FillBox.height() > 0) {
-            for (double V : {FillBox.left(), FillBox.top(), FillBox.width(), FillBox.height()}) {
-                pdf::Real(Content, V);
-                Content += ' ';
-            }
-            Content.append("re f\n");
+            pdf::Reals(Content, {FillBox.left(), FillBox.top(), FillBox.width(), FillBox.height()}, "re f\n");
         }
         if (SetStroke()) {
-            for (double V : {Outline.left(), Outline.top(), Outline.width(), Outline.height()}) {
-                pdf::Real(Content, V);
-                Content += ' ';
-            }
-            Content.append("re S\n");
+            pdf::Reals(Content, {Outline.left(), Outline.top(), Outline.width(), Outline.height()}, "re S\n");
         }
         return;
     }
@@ -608,19 +600,11 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
     if (Clipped) {
         Saved = Cache;
         Content.append("q ");
-        for (double V : {Box.left(), Box.top(), Box.width(), Box.height()}) {
-            pdf::Real(Content, V);
-            Content += ' ';
-        }
-        Content.append("re W n\n");
+        pdf::Reals(Content, {Box.left(), Box.top(), Box.width(), Box.height()}, "re W n\n");
     }
     if (HasRect && (Options & ETO_OPAQUE)) {
         SetFillColor(Dc.BkColor);
-        for (double V : {Box.left(), Box.top(), Box.width(), Box.height()}) {
-            pdf::Real(Content, V);
-            Content += ' ';
-        }
-        Content.append("re f\n");
+        pdf::Reals(Content, {Box.left(), Box.top(), Box.width(), Box.height()}, "re f\n");
     }
 
     TTextFont& F = TextFont(DevicePx);
@@ -694,11 +678,7 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
     auto LocalBox = [&](double Left, double Top, double W, double H) {
         if (L.type() <= QTransform::TxScale) {
             const QRectF B = L.mapRect(QRectF(Left, Top, W, H));
-            for (double V : {B.left(), B.top(), B.width(), B.height()}) {
-                pdf::Real(Content, V);
-                Content += ' ';
-            }
-            Content.append("re f\n");
+            pdf::Reals(Content, {B.left(), B.top(), B.width(), B.height()}, "re f\n");
         } else {
             QPainterPath P;
             P.addPolygon(L.map(QPolygonF(QRectF(Left, Top, W, H))));
@@ -716,11 +696,7 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         const QTransform Tm = Escapement != 0 ? QTransform(1, 0, 0, -1, X0, B0) * L
                                               : QTransform(Ratio, 0, 0, -1, X0 * Ratio + D.x(), B0 + D.y());
         Content.append("BT\n");
-        for (double V : {Tm.m11(), Tm.m12(), Tm.m21(), Tm.m22(), Tm.dx(), Tm.dy()}) {
-            pdf::Real(Content, V);
-            Content += ' ';
-        }
-        Content.append("Tm\n");
+        pdf::Reals(Content, {Tm.m11(), Tm.m12(), Tm.m21(), Tm.m22(), Tm.dx(), Tm.dy()}, "Tm\n");
         for (const TTextRun& Run : Runs) {
             Content.append("/F");
             pdf::Int(Content, Run.Font + 1);
@@ -770,11 +746,7 @@ void TQRPDFExportFilter::TImpl::Image(const emf::TRecordView& R)
     Doc->StreamObject(Number, Dict, Bits);
     Images.append(Number);
     Content.append("q ");
-    for (double V : {Dest.width(), 0.0, 0.0, -Dest.height(), Dest.left(), Dest.bottom()}) {
-        pdf::Real(Content, V);
-        Content += ' ';
-    }
-    Content.append("cm/Im");
+    pdf::Reals(Content, {Dest.width(), 0.0, 0.0, -Dest.height(), Dest.left(), Dest.bottom()}, "cm/Im");
     pdf::Int(Content, Images.size());
     Content.append(" Do Q\n");
 }
