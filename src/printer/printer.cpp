@@ -267,13 +267,14 @@ void TQRPrinter::ClosePicturePage(bool Store)
     // Finishing the canvas completes the picture.
     FPictureCanvas.reset();
     FPageCanvas = nullptr;
-    if (Store && FOpenPagePicture) {
+    if (Store && FOpenPagePicture)
         FPageStore->AppendPage(*FOpenPagePicture);
-        if (auto* Sink = dynamic_cast<TQRPageSink*>(FStatusWindow.data()))
-            Sink->PageStored(*FOpenPagePicture, FPageStore->StoredPageCount());
-    }
-    FOpenPagePicture.reset();
+    const std::unique_ptr<TMetafile> Closed = std::move(FOpenPagePicture);
     FPageObjects.clear();
+    // The page is closed before the sink sees it: a sink that raises leaves no page open to be stored again.
+    if (Store && Closed)
+        if (auto* Sink = dynamic_cast<TQRPageSink*>(FStatusWindow.data()))
+            Sink->PageStored(*Closed, FPageStore->StoredPageCount());
 }
 
 void TQRPrinter::PostPageAvailable()

@@ -228,9 +228,10 @@ private Q_SLOTS:
         const QString Qrd =
             QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/") + Definition + QStringLiteral(".qrd");
         const QString Data = QStringLiteral(FOLIO_SAMPLE_DATA_DIR);
-        const QString Saved = Path(Definition + QStringLiteral(".qrp"));
-        const QString Built = Path(Definition + QStringLiteral("-built.pdf"));
-        const QString Stored = Path(Definition + QStringLiteral("-stored.pdf"));
+        const QString Stem = QStringLiteral("same-") + Definition;
+        const QString Saved = Path(Stem + QStringLiteral(".qrp"));
+        const QString Built = Path(Stem + QStringLiteral("-built.pdf"));
+        const QString Stored = Path(Stem + QStringLiteral("-stored.pdf"));
         FOLIO_RUN(Render, {QStringLiteral("render"), Qrd, QStringLiteral("--data"), Data,
                            QStringLiteral("-o"), Saved});
         QVERIFY2(Render.ExitCode == 0, qPrintable(Render.Err));
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(BuiltBytes.startsWith("%PDF-1.4"));
         QVERIFY(BuiltBytes == B.readAll());
         // Nothing but the PDF is left in the folder: no temporary file of the writer.
-        QCOMPARE(QDir(FDir.path()).entryList({Definition + QStringLiteral("*")}, QDir::Files).size(), 3);
+        QCOMPARE(QDir(FDir.path()).entryList({Stem + QStringLiteral("*")}, QDir::Files).size(), 3);
     }
 
     // CSV holds the detail rows of a definition's run, one cell per text of the detail band; report 1's
