@@ -1,11 +1,13 @@
 // TQRExportThread: a bounded page queue between the building thread and the filter's thread.
 #include "export/exportthread.h"
 
+#include <algorithm>
+
 namespace folio {
 
 TQRExportThread::TQRExportThread(std::unique_ptr<TQRExportFilter> Filter, const QString& FileName,
                                  const TQRExportOptions& Options, int MaxQueued)
-    : FMaxQueued(static_cast<size_t>(std::max(1, MaxQueued)))
+    : FMaxQueued(static_cast<size_t>(std::max(1, MaxQueued))), FWakeAt(std::max<size_t>(1, FMaxQueued / 2))
 {
     // The filter object keeps this thread's affinity: it takes no events, so it can be used and deleted
     // on its own thread.
@@ -14,18 +16,13 @@ TQRExportThread::TQRExportThread(std::unique_ptr<TQRExportFilter> Filter, const 
 
 TQRExportThread::~TQRExportThread()
 {
-    Stop();
-}
-
-void TQRExportThread::Stop()
-{
     {
         std::lock_guard<std::mutex> Guard(FLock);
         if (!FFinishing)
             FCancelled = true;
         FQueue.clear();
     }
-    FChanged.notify_all();
+    FWork.notify_one();
     if (FThread.joinable())
         FThread.join();
 }
@@ -36,26 +33,29 @@ void TQRExportThread::Run(std::unique_ptr<TQRExportFilter> Filter, const QString
     std::exception_ptr Failure;
     try {
         Filter->Start(FileName, Options);
+        std::deque<TItem> Batch;
         for (;;) {
-            TItem Item;
             {
+                // Woken for a batch of pages rather than for each one: a wake-up per page would cost the
+                // building thread a system call per page.
                 std::unique_lock<std::mutex> Guard(FLock);
-                FChanged.wait(Guard, [&] { return FCancelled || !FQueue.empty() || FFinishing; });
+                FWork.wait(Guard, [&] { return FCancelled || FFinishing || FQueue.size() >= FWakeAt; });
                 if (FCancelled)
                     break;
                 if (FQueue.empty()) {
-                    // Finishing with nothing left to write.
                     Guard.unlock();
                     Filter->Finish();
                     break;
                 }
-                Item = std::move(FQueue.front());
-                FQueue.pop_front();
+                Batch.swap(FQueue);
             }
-            FChanged.notify_all(); // room in the queue
-            Filter->AddPage(Item.Page, Item.Number);
-            std::lock_guard<std::mutex> Guard(FLock);
-            ++FDone;
+            FRoom.notify_one();
+            for (; !Batch.empty(); Batch.pop_front()) {
+                if (FCancelled)
+                    break;
+                Filter->AddPage(Batch.front().Page, Batch.front().Number);
+                ++FDone;
+            }
         }
     } catch (...) {
         Failure = std::current_exception();
@@ -71,7 +71,7 @@ void TQRExportThread::Run(std::unique_ptr<TQRExportFilter> Filter, const QString
         FEnded = true;
         FQueue.clear();
     }
-    FChanged.notify_all();
+    FRoom.notify_all();
 }
 
 void TQRExportThread::RaiseFailure()
@@ -83,14 +83,16 @@ void TQRExportThread::RaiseFailure()
 void TQRExportThread::AddPage(const TMetafile& Page, int PageNumber)
 {
     std::unique_lock<std::mutex> Guard(FLock);
-    FChanged.wait(Guard, [&] { return FEnded || FQueue.size() < FMaxQueued; });
+    FRoom.wait(Guard, [&] { return FEnded || FQueue.size() < FMaxQueued; });
     if (FEnded) {
         RaiseFailure();
         return; // ended without a failure only when cancelled or finished: nothing more is taken
     }
     FQueue.push_back(TItem{Page, PageNumber});
+    const bool Wake = FQueue.size() >= FWakeAt;
     Guard.unlock();
-    FChanged.notify_all();
+    if (Wake)
+        FWork.notify_one();
 }
 
 void TQRExportThread::Finish()
@@ -100,7 +102,7 @@ void TQRExportThread::Finish()
         if (!FCancelled)
             FFinishing = true;
     }
-    FChanged.notify_all();
+    FWork.notify_one();
     if (FThread.joinable())
         FThread.join();
     std::lock_guard<std::mutex> Guard(FLock);
@@ -109,8 +111,7 @@ void TQRExportThread::Finish()
 
 int TQRExportThread::PagesDone() const
 {
-    std::lock_guard<std::mutex> Guard(FLock);
-    return FDone;
+    return FDone.load();
 }
 
 } // namespace folio

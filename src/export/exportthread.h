@@ -4,6 +4,7 @@
 #include "export/exportfilter.h"
 #include "platform/graphics/metafile.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -15,9 +16,9 @@ namespace folio {
 
 // Converting a page costs about half of what building it does; on a second core the export then takes
 // hardly longer than the build. The filter lives entirely on the thread (started, fed, finished and
-// destroyed there), so that the fonts it loads never cross threads. At most MaxQueued pages wait, so
-// memory stays flat however long the report. A failure on the thread stops it and reaches the caller at
-// the next AddPage or at Finish; a thread stopped before Finish leaves no output.
+// destroyed there), so that the fonts it loads never cross threads. At most MaxQueued pages wait and as many
+// are at the filter, so memory stays flat however long the report. A failure on the thread stops it and
+// reaches the caller at the next AddPage or at Finish; a thread stopped before Finish leaves no output.
 class TQRExportThread
 {
 public:
@@ -42,17 +43,18 @@ private:
         int Number = 0;
     };
     void Run(std::unique_ptr<TQRExportFilter> Filter, const QString& FileName, TQRExportOptions Options);
-    void Stop();
     void RaiseFailure();
 
-    mutable std::mutex FLock;
-    std::condition_variable FChanged;
+    std::mutex FLock;
+    std::condition_variable FWork; // the filter's thread waits for pages
+    std::condition_variable FRoom; // the caller waits for room in the queue
     std::deque<TItem> FQueue;
     const size_t FMaxQueued;
-    bool FFinishing = false; // no more pages: finish the filter once the queue is empty
-    bool FCancelled = false; // drop the queue and the output
-    bool FEnded = false;     // the thread is done, finished or failed
-    int FDone = 0;
+    const size_t FWakeAt;                 // pages that wake the filter's thread
+    bool FFinishing = false;              // no more pages: finish the filter once the queue is empty
+    std::atomic<bool> FCancelled = false; // drop the queue and the output
+    bool FEnded = false;                  // the thread is done, finished or failed
+    std::atomic<int> FDone = 0;
     std::exception_ptr FFailure;
     std::thread FThread;
 };

@@ -341,6 +341,8 @@ private Q_SLOTS:
     void LongCommandsShowProgressOnATerminal()
     {
         QFETCH(QString, Command);
+        // Enough pages that both commands outlast the bar's first tenth of a second on an idle machine.
+        constexpr int LongPages = 8000;
         if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
             QSKIP("script(1) is not installed");
         const QString Report = Path(QStringLiteral("long.qrp"));
@@ -351,7 +353,7 @@ private Q_SLOTS:
             for (int I = 0; I < 40; ++I)
                 Lines << QStringLiteral("line %1 of a long page").arg(I);
             const TMetafile Long = Page(Lines);
-            for (int N = 0; N < 1500; ++N)
+            for (int N = 0; N < LongPages; ++N)
                 List.AppendPage(Long);
             List.WriteHeader();
             List.SaveAsFile(Report);
@@ -364,7 +366,8 @@ private Q_SLOTS:
         QVERIFY(P.waitForFinished(120000));
         QCOMPARE(P.exitCode(), 0);
         const QString Tty = QString::fromUtf8(P.readAllStandardOutput());
-        static const QRegularExpression Bar(QStringLiteral("\\r\\[#*\\.*\\] \\d+/1500 pages  \\d+ pages/s"));
+        const QRegularExpression Bar(
+            QStringLiteral("\\r\\[#*\\.*\\] \\d+/%1 pages  \\d+ pages/s").arg(LongPages));
         QVERIFY2(Bar.match(Tty).hasMatch(), qPrintable(Tty.left(300)));
         QVERIFY2(Tty.contains(QStringLiteral("\r\033[K")), "the bar is cleared at the end");
     }

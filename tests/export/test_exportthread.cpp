@@ -130,9 +130,9 @@ private Q_SLOTS:
                 ++Added;
             }
         });
-        // The filter holds one page and two wait: the third add on top of them blocks.
+        // The filter holds at most a full queue's worth and two more wait: the add after them blocks.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        QVERIFY2(Added.load() <= 3, qPrintable(QString::number(Added.load())));
+        QVERIFY2(Added.load() <= 4, qPrintable(QString::number(Added.load())));
         Gate = true;
         Builder.join();
         Thread.Finish();
