@@ -34,7 +34,9 @@ struct TTextFont
     int PrimaryIndex = 0;
     TPdfFont* Fallback = nullptr; // the CJK face, for characters the primary face lacks
     int FallbackIndex = -1;       // embedded only once a character needs it
-    QRawFont FallbackFace;
+    QRawFont FallbackFace;        // looked up only once a character is missing from the primary face
+    bool FallbackLooked = false;
+    int Px = 16;
     double Em = 16; // pixels
     int Ascent = 0, Descent = 0;
     double UnderlinePos = 0, StrikePos = 0, LineWidth = 1;
@@ -170,9 +172,7 @@ TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
         const QRawFont Raw = QRawFont::fromFont(Q);
         T.PrimaryIndex =
             FontIndex(Raw.isValid() ? Raw : QRawFont::fromFont(QFont(QStringLiteral("Liberation Sans"))));
-        QFont Cjk(QStringLiteral("WenQuanYi Zen Hei"));
-        Cjk.setPixelSize(Px);
-        T.FallbackFace = QRawFont::fromFont(Cjk);
+        T.Px = Px;
         T.Em = Q.pixelSize() > 0 ? Q.pixelSize() : Q.pointSizeF() * 96 / 72;
         // The whole-pixel metrics the recorded text was laid out with (the shared metrics cache belongs
         // to the user-interface thread; this may run on an export thread).
@@ -624,6 +624,13 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         int Which = F.PrimaryIndex;
         TPdfFont* Face = F.Primary;
         quint16 G = Face->Glyph(C);
+        if (G == 0 && !F.FallbackLooked) {
+            // Loading the CJK face costs time and memory that text without such characters never needs.
+            QFont Cjk(QStringLiteral("WenQuanYi Zen Hei"));
+            Cjk.setPixelSize(F.Px);
+            F.FallbackFace = QRawFont::fromFont(Cjk);
+            F.FallbackLooked = true;
+        }
         if (G == 0 && !F.Fallback && F.FallbackFace.isValid() && F.FallbackFace.supportsCharacter(C)) {
             F.FallbackIndex = FontIndex(F.FallbackFace);
             F.Fallback = Fonts[F.FallbackIndex].get();
