@@ -8,6 +8,7 @@
 #include "platform/core/reader.h"
 #include "platform/data/dataset.h"
 #include "printer/messages.h"
+#include "printer/pagesink.h"
 #include "printer/printer.h"
 #include "reports/registration.h"
 

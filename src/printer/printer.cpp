@@ -6,6 +6,7 @@
 #include "platform/graphics/metafilecanvas.h"
 #include "platform/printing/printer.h"
 #include "printer/messages.h"
+#include "printer/pagesink.h"
 #include "printer/previewinterface.h"
 #include "printer/reportprintersettings.h"
 

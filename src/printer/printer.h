@@ -46,16 +46,6 @@ public:
     virtual long double ReportPageLength() const = 0;
 };
 
-// A status window that also implements this is handed each page as the page store takes it, so that the
-// pages can be written elsewhere while the report is still being built.
-class TQRPageSink
-{
-public:
-    virtual ~TQRPageSink() = default;
-    // Page is complete and stored as page PageNumber; it lives only during the call (copies share its bytes).
-    virtual void PageStored(const TMetafile& Page, int PageNumber) = 0;
-};
-
 // A link handler: receives the printer and the link without its prefix.
 using TQRLinkMethod = std::function<void(TQRPrinter* Printer, const QString& Link)>;
 struct TQRHyperlinkSourceRecord
