@@ -4,13 +4,16 @@
 #include "cli/progress.h"
 #include "export/csvexportfilter.h"
 #include "export/exportfilter.h"
+#include "export/exportthread.h"
 #include "export/pagetext.h"
+#include "export/pdfexportfilter.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
 #include "platform/graphics/metafile.h"
 #include "printer/pagelist.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace folio::cli {
 
@@ -63,6 +66,43 @@ void OpenReport(TQRPageList& Pages, const QString& Path)
 
 int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& Output,
                       const QString& PageText, int Dpi, std::unique_ptr<TQRExportFilter>& Filter);
+
+// PDF of a whole definition: each page goes to the writer's thread as the build stores it, so that writing
+// overlaps building and no page is read back. The store still takes every page; should its count end up
+// different from the pages handed over, the PDF is written again from the store.
+int ExportWhileBuilding(const QString& Input, const QString& Output, const QString& DataDir,
+                        const QString& Format, int Dpi, std::unique_ptr<TQRExportFilter>& Filter)
+{
+    TQRExportOptions Options;
+    Options.Dpi = Dpi;
+    auto Writer = std::make_unique<TQRExportThread>(std::move(Filter), Output, Options);
+    int Handed = 0, Result = 0;
+    bool InOrder = true;
+    BuildDefinitionPages(
+        Input, DataDir,
+        [&](TQRPageList& Pages) {
+            const int Count = Pages.StoredPageCount();
+            if (Count < 1) {
+                Writer.reset(); // removes what was written
+                Err(QStringLiteral("folio: %1: the report has no pages\n").arg(Input));
+                Result = 1;
+            } else if (InOrder && Count == Handed) {
+                Writer->Finish();
+            } else {
+                Writer.reset();
+                Filter = CreateExportFilter(Format);
+                Result = ExportStoredPages(Pages, Input, Output, QString(), Dpi, Filter);
+            }
+        },
+        {},
+        [&](const TMetafile& Page, int PageNumber) {
+            InOrder = InOrder && PageNumber == Handed + 1;
+            ++Handed;
+            if (InOrder)
+                Writer->AddPage(Page, PageNumber);
+        });
+    return Result;
+}
 
 // CSV: the rows of the detail band, caught while the definition is built; the pages are not read.
 int ExportDetailRows(const QString& Input, const QString& Output, const QString& DataDir, bool IsDefinition,
@@ -136,6 +176,8 @@ int Export(const QStringList& Args)
         QFileInfo(Input).suffix().compare(QLatin1String("qrd"), Qt::CaseInsensitive) == 0;
     if (auto* Csv = qobject_cast<TQRCSVExportFilter*>(Filter.get()))
         return ExportDetailRows(Input, Output, DataDir, IsDefinition, PageText, *Csv, Filter);
+    if (IsDefinition && PageText.isEmpty() && qobject_cast<TQRPDFExportFilter*>(Filter.get()))
+        return ExportWhileBuilding(Input, Output, DataDir, Format, Dpi, Filter);
     int Result = 0;
     const auto ExportFrom = [&](TQRPageList& Pages) {
         Result = ExportStoredPages(Pages, Input, Output, PageText, Dpi, Filter);
@@ -170,6 +212,21 @@ int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& O
     TQRExportOptions Options;
     Options.Dpi = Dpi;
     TProgress Progress(static_cast<int>(Numbers.size()));
+    if (qobject_cast<TQRPDFExportFilter*>(Filter.get())) {
+        // Reading and checking the next pages overlaps converting the earlier ones.
+        Options.LastPageNumber = *std::max_element(Numbers.begin(), Numbers.end());
+        TQRExportThread Writer(std::move(Filter), Output, Options);
+        int Done = 0;
+        for (int N : std::as_const(Numbers)) {
+            if (const std::unique_ptr<TMetafile> Page = Pages.ReadPage(N)) {
+                Writer.AddPage(*Page, N);
+                Progress.Step(++Done);
+            }
+        }
+        Writer.Finish();
+        Progress.Done();
+        return 0;
+    }
     try {
         ExportPages(Pages, Numbers, *Filter, Output, Options, [&](int Done) { Progress.Step(Done); });
     } catch (...) {

@@ -8,6 +8,7 @@
 #include "platform/core/reader.h"
 #include "platform/data/dataset.h"
 #include "printer/messages.h"
+#include "printer/pagesink.h"
 #include "printer/printer.h"
 #include "reports/registration.h"
 
@@ -100,8 +101,9 @@ std::unique_ptr<TComponent> LoadDefinition(const QString& FileName, TQRCustomRep
 }
 
 // Shows the build's progress on a terminal (the printer's progress messages) as a bar with the pages made
-// so far and pages per second; nothing otherwise. Redrawn at most ten times a second.
-class TTerminalProgress : public QObject
+// so far and pages per second; nothing otherwise. Redrawn at most ten times a second. Hands each stored page
+// to EachPage when one is set.
+class TTerminalProgress : public QObject, public TQRPageSink
 {
 public:
     TTerminalProgress() : FTerminal(isatty(STDERR_FILENO)) { FClock.start(); }
@@ -111,6 +113,12 @@ public:
             Err(QStringLiteral("\r\033[K"));
     }
     void SetReport(TQRCustomReport* Report) { FReport = Report; }
+    void SetEachPage(TEachPage EachPage) { FEachPage = std::move(EachPage); }
+    void PageStored(const TMetafile& Page, int PageNumber) override
+    {
+        if (FEachPage)
+            FEachPage(Page, PageNumber);
+    }
 
 protected:
     bool event(QEvent* E) override
@@ -144,6 +152,7 @@ private:
     QElapsedTimer FClock;
     qint64 FLastDraw = 0; // the first draw waits a tenth of a second, so that short builds show nothing
     TQRCustomReport* FReport = nullptr;
+    TEachPage FEachPage;
 };
 
 // Builds the definition's report into a page-store printer; Root keeps the components alive.
@@ -193,10 +202,12 @@ int RunRender(const QStringList& Args)
 
 void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
                           const std::function<void(TQRPageList& Pages)>& Use,
-                          const std::function<void(TQRCustomReport& Report)>& Prepare)
+                          const std::function<void(TQRCustomReport& Report)>& Prepare,
+                          const TEachPage& EachPage)
 {
     std::unique_ptr<TComponent> Root;
     TTerminalProgress Progress;
+    Progress.SetEachPage(EachPage);
     const auto Printer = Build(Definition, DataDir, Root, &Progress, Prepare);
     Use(Printer->PageStore());
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 namespace folio {
+class TMetafile;
 class TQRCustomReport;
 class TQRPageList;
 } // namespace folio
@@ -32,11 +33,16 @@ struct TCommandRegistration
 
 const QList<TCommand>& Commands();
 
+// Called with each page as the build stores it, numbered from 1.
+using TEachPage = std::function<void(const TMetafile& Page, int PageNumber)>;
+
 // Builds a report definition (its tables in DataDir when given) into a page store and hands the stored pages
-// to Use; raises the build's error. Prepare, when given, sees the loaded report just before the build.
+// to Use; raises the build's error. Prepare, when given, sees the loaded report just before the build;
+// EachPage, when given, sees every page while the report is built.
 void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
                           const std::function<void(TQRPageList& Pages)>& Use,
-                          const std::function<void(TQRCustomReport& Report)>& Prepare = {});
+                          const std::function<void(TQRCustomReport& Report)>& Prepare = {},
+                          const TEachPage& EachPage = {});
 
 // Writes text to stdout or stderr in UTF-8.
 void Out(const QString& Text);

@@ -5,7 +5,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace folio {
 
@@ -24,7 +24,13 @@ int FormatReal(char* S, double V)
 {
     if (!std::isfinite(V) || std::abs(V) > 1e12)
         V = 0;
-    qint64 M = std::llround(V * 1000);
+    // Whole numbers (most coordinates on a page) go straight to the integer form.
+    const qint64 Whole = static_cast<qint64>(V);
+    if (static_cast<double>(Whole) == V)
+        return FormatInt(S, Whole);
+    // Halves away from zero, as llround does, without the library call.
+    const double Scaled = V * 1000;
+    qint64 M = static_cast<qint64>(Scaled < 0 ? Scaled - 0.5 : Scaled + 0.5);
     if (M % 1000 == 0)
         return FormatInt(S, M / 1000);
     int N = 0;
@@ -68,6 +74,22 @@ void Real(std::string& B, double V)
     B.append(S, FormatReal(S, V));
 }
 
+void Reals(std::string& B, std::initializer_list<double> Values, std::string_view Operator)
+{
+    char S[256];
+    int N = 0;
+    for (double V : Values) {
+        if (N > int(sizeof S) - 48) {
+            B.append(S, N);
+            N = 0;
+        }
+        N += FormatReal(S + N, V);
+        S[N++] = ' ';
+    }
+    B.append(S, N);
+    B.append(Operator);
+}
+
 QByteArray NameChars(const QString& Text)
 {
     QByteArray R;
@@ -96,7 +118,7 @@ TPdfDocument::TPdfDocument(QIODevice& Out, bool CompressStreams) : FOut(Out), FC
 TPdfDocument::~TPdfDocument()
 {
     if (FZip)
-        deflateEnd(FZip.get());
+        libdeflate_free_compressor(FZip);
 }
 
 int TPdfDocument::Reserve()
@@ -121,23 +143,18 @@ void TPdfDocument::EndObject()
 void TPdfDocument::Deflate(const QByteArray& Data, QByteArray& Out)
 {
     if (!FZip) {
-        FZip = std::make_unique<z_stream>();
-        // The fastest level with a window and hash sized for page content of a few kilobytes: resetting
-        // them for every page stays cheap.
-        if (deflateInit2(FZip.get(), 1, Z_DEFLATED, 12, 5, Z_DEFAULT_STRATEGY) != Z_OK) {
-            FZip.reset();
+        // The fastest level: page content is short and repetitive, and whole-buffer compression of a
+        // page costs a fraction of what a streaming compressor spends setting up and tearing down.
+        FZip = libdeflate_alloc_compressor(1);
+        if (!FZip)
             throw EPlatformError(QString(), QStringLiteral("cannot compress a PDF stream"));
-        }
-    } else
-        deflateReset(FZip.get());
-    Out.resize(static_cast<qsizetype>(deflateBound(FZip.get(), static_cast<uLong>(Data.size()))));
-    FZip->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
-    FZip->avail_in = static_cast<uInt>(Data.size());
-    FZip->next_out = reinterpret_cast<Bytef*>(Out.data());
-    FZip->avail_out = static_cast<uInt>(Out.size());
-    if (deflate(FZip.get(), Z_FINISH) != Z_STREAM_END)
+    }
+    const size_t In = static_cast<size_t>(Data.size());
+    Out.resize(static_cast<qsizetype>(libdeflate_zlib_compress_bound(FZip, In)));
+    const size_t Packed = libdeflate_zlib_compress(FZip, Data.constData(), In, Out.data(), Out.size());
+    if (Packed == 0)
         throw EPlatformError(QString(), QStringLiteral("cannot compress a PDF stream"));
-    Out.resize(static_cast<qsizetype>(FZip->total_out));
+    Out.resize(static_cast<qsizetype>(Packed));
 }
 
 void TPdfDocument::StreamObject(int Number, const QByteArray& Dict, const QByteArray& Data, bool Compress)

@@ -3,11 +3,13 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-struct z_stream_s;
+struct libdeflate_compressor;
 
 namespace folio {
 
@@ -20,6 +22,8 @@ void Real(QByteArray& B, double V);
 // QByteArray takes, which showed as the largest single cost of writing pages.
 void Int(std::string& B, qint64 V);
 void Real(std::string& B, double V);
+// Numbers each followed by a space, then the operator, appended at once: "76 84 64 22 re f\n".
+void Reals(std::string& B, std::initializer_list<double> Values, std::string_view Operator);
 // A PDF name or string body is never built from user text here, except font names: letters and digits only.
 QByteArray NameChars(const QString& Text);
 } // namespace pdf
@@ -44,8 +48,7 @@ public:
     // Writes the cross-reference table and the trailer naming Root (and Info when not 0), then flushes.
     void Finish(int Root, int Info = 0);
 
-    // Compresses Data into Out with one reused compressor (setting one up per stream would cost more than
-    // compressing a page).
+    // Compresses Data into Out (zlib format, as FlateDecode reads it) with one reused compressor.
     void Deflate(const QByteArray& Data, QByteArray& Out);
 
 private:
@@ -54,8 +57,8 @@ private:
     bool FCompress;
     QByteArray FBuffer;
     qint64 FFlushed = 0;
-    std::vector<qint64> FOffsets; // by object number; -1 while not written
-    std::unique_ptr<::z_stream_s> FZip;
+    std::vector<qint64> FOffsets;            // by object number; -1 while not written
+    ::libdeflate_compressor* FZip = nullptr; // made on first use
     QByteArray FPacked;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/graphics/emfplaybackstate.h"
 #include "platform/graphics/metafile.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainterPath>
@@ -33,10 +34,19 @@ struct TTextFont
     int PrimaryIndex = 0;
     TPdfFont* Fallback = nullptr; // the CJK face, for characters the primary face lacks
     int FallbackIndex = -1;       // embedded only once a character needs it
-    QRawFont FallbackFace;
+    QRawFont FallbackFace;        // looked up only once a character is missing from the primary face
+    bool FallbackLooked = false;
+    int Px = 16;
     double Em = 16; // pixels
     int Ascent = 0, Descent = 0;
     double UnderlinePos = 0, StrikePos = 0, LineWidth = 1;
+};
+
+// A stretch of a text shown from one face.
+struct TTextRun
+{
+    int Font;
+    size_t From, To; // into the hex digits of the text
 };
 
 // What the content stream has set, so that only changes are written. Matches the state a "Q" brings back.
@@ -83,9 +93,25 @@ struct TQRPDFExportFilter::TImpl
     // Page conversion state.
     TEmfPlaybackState* St = nullptr;
     TGraphicsCache Cache;
-    QString LastFontKey;
+    QString LastFace; // the font LastFont was resolved for
+    int LastHeight = 0;
+    bool LastBold = false, LastItalic = false;
     TTextFont* LastFont = nullptr;
+    QTransform Xf; // logical to page pixels, while XfValid
+    bool XfValid = false;
+    QString Str;                // the text of the record being converted
+    std::string Hex;            // its glyphs, four hex digits each
+    std::vector<TTextRun> Runs; // its runs of one face
 
+    // The state's logical-to-page mapping, computed once for the drawing records between two state changes.
+    const QTransform& LogicalToTarget()
+    {
+        if (!XfValid) {
+            Xf = St->LogicalToTarget();
+            XfValid = true;
+        }
+        return Xf;
+    }
     int FontIndex(const QRawFont& Raw);
     TTextFont& TextFont(double DevicePx);
     void ConvertPage(const TMetafile& Page);
@@ -126,13 +152,15 @@ TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
     const int Px = std::max(1, static_cast<int>(std::nearbyint(DevicePx)));
     const int Height = F.Height > 0 ? Px : -Px;
     const bool Bold = F.Weight >= 600;
+    // Consecutive texts nearly always share their font: compared field by field, no key is built.
+    if (LastFont && Height == LastHeight && Bold == LastBold && F.Italic == LastItalic &&
+        F.FaceName == LastFace)
+        return *LastFont;
     QString Key = F.FaceName;
     Key += QLatin1Char('|');
     Key += QString::number(Height);
     Key += Bold ? QLatin1String("b") : QLatin1String("");
     Key += F.Italic ? QLatin1String("i") : QLatin1String("");
-    if (LastFont && Key == LastFontKey)
-        return *LastFont;
     auto It = TextFonts.find(Key);
     if (It == TextFonts.end()) {
         TTextFont T;
@@ -144,13 +172,13 @@ TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
         const QRawFont Raw = QRawFont::fromFont(Q);
         T.PrimaryIndex =
             FontIndex(Raw.isValid() ? Raw : QRawFont::fromFont(QFont(QStringLiteral("Liberation Sans"))));
-        QFont Cjk(QStringLiteral("WenQuanYi Zen Hei"));
-        Cjk.setPixelSize(Px);
-        T.FallbackFace = QRawFont::fromFont(Cjk);
+        T.Px = Px;
         T.Em = Q.pixelSize() > 0 ? Q.pixelSize() : Q.pointSizeF() * 96 / 72;
-        const TFontMetricsCache::TEntry& M = TFontMetricsCache::Get(Q);
-        T.Ascent = M.Ascent;
-        T.Descent = M.Descent;
+        // The whole-pixel metrics the recorded text was laid out with (the shared metrics cache belongs
+        // to the user-interface thread; this may run on an export thread).
+        const QFontMetrics M(Q);
+        T.Ascent = M.ascent();
+        T.Descent = M.descent();
         const QFontMetricsF Fm(Q);
         T.UnderlinePos = Fm.underlinePos();
         T.StrikePos = Fm.strikeOutPos();
@@ -160,7 +188,10 @@ TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
     // Pointers into Fonts stay valid: the vector holds unique pointers.
     It->Primary = Fonts[It->PrimaryIndex].get();
     It->Fallback = It->FallbackIndex >= 0 ? Fonts[It->FallbackIndex].get() : nullptr;
-    LastFontKey = Key;
+    LastFace = F.FaceName;
+    LastHeight = Height;
+    LastBold = Bold;
+    LastItalic = F.Italic;
     LastFont = &*It;
     return *It;
 }
@@ -281,7 +312,7 @@ bool TQRPDFExportFilter::TImpl::SetStroke()
     const TGdiPen& P = St->Dc.Pen;
     if (P.IsNull())
         return false;
-    const QTransform T = St->LogicalToTarget();
+    const QTransform& T = LogicalToTarget();
     const double Scale = std::hypot(T.m11(), T.m12());
     double W = P.Width <= 0 ? 1 : P.Width * Scale;
     if (!Finite(W) || W < 1)
@@ -356,7 +387,7 @@ void TQRPDFExportFilter::TImpl::Shape(const QPainterPath& FillPath, const QPaint
 // outline on the pixels just inside them; a shape without outline is one pixel smaller.
 void TQRPDFExportFilter::TImpl::Rect(const QRectF& Logical, int Kind, QSizeF Corner)
 {
-    const QTransform T = St->LogicalToTarget();
+    const QTransform& T = LogicalToTarget();
     const QRectF D = T.mapRect(Logical.normalized());
     if (!Finite(D.left()) || !Finite(D.top()) || !Finite(D.right()) || !Finite(D.bottom()))
         return;
@@ -378,18 +409,10 @@ void TQRPDFExportFilter::TImpl::Rect(const QRectF& Logical, int Kind, QSizeF Cor
     if (Kind == 0 && T.type() <= QTransform::TxScale && (BrushStyle == 0 || BrushStyle == 1)) {
         // The common case without building a path.
         if (SetFill(St->Dc.Brush) && FillBox.width() > 0 && FillBox.height() > 0) {
-            for (double V : {FillBox.left(), FillBox.top(), FillBox.width(), FillBox.height()}) {
-                pdf::Real(Content, V);
-                Content += ' ';
-            }
-            Content.append("re f\n");
+            pdf::Reals(Content, {FillBox.left(), FillBox.top(), FillBox.width(), FillBox.height()}, "re f\n");
         }
         if (SetStroke()) {
-            for (double V : {Outline.left(), Outline.top(), Outline.width(), Outline.height()}) {
-                pdf::Real(Content, V);
-                Content += ' ';
-            }
-            Content.append("re S\n");
+            pdf::Reals(Content, {Outline.left(), Outline.top(), Outline.width(), Outline.height()}, "re S\n");
         }
         return;
     }
@@ -402,7 +425,7 @@ void TQRPDFExportFilter::TImpl::Poly(const emf::TRecordView& R, bool Closed, boo
     const bool Short = Type == U_EMR_POLYLINE16 || Type == U_EMR_POLYGON16 || Type == U_EMR_POLYPOLYLINE16 ||
                        Type == U_EMR_POLYPOLYGON16;
     const quint32 Item = Short ? 4 : 8;
-    const QTransform T = St->LogicalToTarget();
+    const QTransform& T = LogicalToTarget();
     QList<quint32> Counts;
     quint32 Off;
     if (Multi) {
@@ -445,7 +468,7 @@ void TQRPDFExportFilter::TImpl::Poly(const emf::TRecordView& R, bool Closed, boo
 // logical coordinates so that a mapping that turns the axes turns them too.
 void TQRPDFExportFilter::TImpl::Arc(const emf::TRecordView& R)
 {
-    const QTransform T = St->LogicalToTarget();
+    const QTransform& T = LogicalToTarget();
     const double Px = std::hypot(T.m11(), T.m12()), Py = std::hypot(T.m21(), T.m22());
     if (!(Px > 1e-9) || !(Py > 1e-9))
         return;
@@ -496,7 +519,7 @@ void TQRPDFExportFilter::TImpl::Curve(const emf::TRecordView& R)
     if (FromCurrent)
         Dc.CurrentPos = Pts.last();
     if (SetStroke()) {
-        Path(St->LogicalToTarget().map(P).translated(0.5, 0.5));
+        Path(LogicalToTarget().map(P).translated(0.5, 0.5));
         Content.append("S\n");
     }
 }
@@ -504,7 +527,7 @@ void TQRPDFExportFilter::TImpl::Curve(const emf::TRecordView& R)
 // The path the records built between BEGINPATH and ENDPATH, filled, stroked or both.
 void TQRPDFExportFilter::TImpl::PathDraw(const emf::TRecordView& R)
 {
-    const QPainterPath D = St->LogicalToTarget().map(St->Path);
+    const QPainterPath D = LogicalToTarget().map(St->Path);
     switch (R.Type()) {
     case U_EMR_FILLPATH:
         FillWith(St->Dc.Brush, D, St->Dc.Winding);
@@ -547,7 +570,6 @@ void TQRPDFExportFilter::TImpl::Clip()
 
 void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
 {
-    QString Str;
     qint32 X, Y;
     if (!emf::RecordText(R, Str, X, Y))
         return;
@@ -556,7 +578,7 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
     const bool HasRect = !(Options & emf::ETO_NO_RECT) && (Options & (ETO_OPAQUE | ETO_CLIPPED));
     const quint32 RectOff = Small ? 36 : 56;
     TEmfDcState& Dc = St->Dc;
-    const QTransform T = St->LogicalToTarget();
+    const QTransform& T = LogicalToTarget();
     const bool UpdateCp = Dc.TextAlign & TA_UPDATECP;
     const QPointF At = UpdateCp ? Dc.CurrentPos : QPointF(X, Y);
     const QPointF D = T.map(At);
@@ -578,31 +600,17 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
     if (Clipped) {
         Saved = Cache;
         Content.append("q ");
-        for (double V : {Box.left(), Box.top(), Box.width(), Box.height()}) {
-            pdf::Real(Content, V);
-            Content += ' ';
-        }
-        Content.append("re W n\n");
+        pdf::Reals(Content, {Box.left(), Box.top(), Box.width(), Box.height()}, "re W n\n");
     }
     if (HasRect && (Options & ETO_OPAQUE)) {
         SetFillColor(Dc.BkColor);
-        for (double V : {Box.left(), Box.top(), Box.width(), Box.height()}) {
-            pdf::Real(Content, V);
-            Content += ' ';
-        }
-        Content.append("re f\n");
+        pdf::Reals(Content, {Box.left(), Box.top(), Box.width(), Box.height()}, "re f\n");
     }
 
     TTextFont& F = TextFont(DevicePx);
     // Glyph runs: each character from the primary face, or from the CJK face when the primary lacks it.
-    struct TRun
-    {
-        int Font;
-        qsizetype From, To; // into Hex
-    };
-    QByteArray Hex;
-    Hex.reserve(Str.size() * 4);
-    QList<TRun> Runs;
+    Hex.clear();
+    Runs.clear();
     double Advance = 0; // thousandths of the em
     static const char Digits[] = "0123456789ABCDEF";
     const char16_t* U = reinterpret_cast<const char16_t*>(Str.utf16());
@@ -616,6 +624,13 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         int Which = F.PrimaryIndex;
         TPdfFont* Face = F.Primary;
         quint16 G = Face->Glyph(C);
+        if (G == 0 && !F.FallbackLooked) {
+            // Loading the CJK face costs time and memory that text without such characters never needs.
+            QFont Cjk(QStringLiteral("WenQuanYi Zen Hei"));
+            Cjk.setPixelSize(F.Px);
+            F.FallbackFace = QRawFont::fromFont(Cjk);
+            F.FallbackLooked = true;
+        }
         if (G == 0 && !F.Fallback && F.FallbackFace.isValid() && F.FallbackFace.supportsCharacter(C)) {
             F.FallbackIndex = FontIndex(F.FallbackFace);
             F.Fallback = Fonts[F.FallbackIndex].get();
@@ -630,11 +645,11 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         }
         Face->Use(G, C);
         Advance += Face->Advance(G);
-        if (Runs.isEmpty() || Runs.last().Font != Which)
-            Runs.append(TRun{Which, Hex.size(), Hex.size()});
+        if (Runs.empty() || Runs.back().Font != Which)
+            Runs.push_back(TTextRun{Which, Hex.size(), Hex.size()});
         const char H[4] = {Digits[G >> 12], Digits[(G >> 8) & 15], Digits[(G >> 4) & 15], Digits[G & 15]};
         Hex.append(H, 4);
-        Runs.last().To = Hex.size();
+        Runs.back().To = Hex.size();
     }
     const double Width = Advance * F.Em / 1000; // local pixels
     double X0 = 0;
@@ -660,19 +675,17 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         break;
     }
     // Local frame: the reference point, stretched horizontally by the mapping, turned by the escapement.
-    QTransform L;
     const int Escapement = Dc.Font.Escapement % 3600;
-    if (Escapement != 0)
-        L.rotate(-Escapement / 10.0);
-    L = L * QTransform::fromScale(Ratio, 1) * QTransform::fromTranslate(D.x(), D.y());
+    QTransform L(Ratio, 0, 0, 1, D.x(), D.y());
+    if (Escapement != 0) {
+        QTransform Turn;
+        Turn.rotate(-Escapement / 10.0);
+        L = Turn * L;
+    }
     auto LocalBox = [&](double Left, double Top, double W, double H) {
         if (L.type() <= QTransform::TxScale) {
             const QRectF B = L.mapRect(QRectF(Left, Top, W, H));
-            for (double V : {B.left(), B.top(), B.width(), B.height()}) {
-                pdf::Real(Content, V);
-                Content += ' ';
-            }
-            Content.append("re f\n");
+            pdf::Reals(Content, {B.left(), B.top(), B.width(), B.height()}, "re f\n");
         } else {
             QPainterPath P;
             P.addPolygon(L.map(QPolygonF(QRectF(Left, Top, W, H))));
@@ -686,20 +699,18 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
     }
     if (N > 0) {
         SetFillColor(Dc.TextColor);
-        const QTransform Tm = QTransform(1, 0, 0, -1, X0, B0) * L;
+        // Text space: y up from the baseline's start, in the local frame.
+        const QTransform Tm = Escapement != 0 ? QTransform(1, 0, 0, -1, X0, B0) * L
+                                              : QTransform(Ratio, 0, 0, -1, X0 * Ratio + D.x(), B0 + D.y());
         Content.append("BT\n");
-        for (double V : {Tm.m11(), Tm.m12(), Tm.m21(), Tm.m22(), Tm.dx(), Tm.dy()}) {
-            pdf::Real(Content, V);
-            Content += ' ';
-        }
-        Content.append("Tm\n");
-        for (const TRun& Run : Runs) {
+        pdf::Reals(Content, {Tm.m11(), Tm.m12(), Tm.m21(), Tm.m22(), Tm.dx(), Tm.dy()}, "Tm\n");
+        for (const TTextRun& Run : Runs) {
             Content.append("/F");
             pdf::Int(Content, Run.Font + 1);
             Content += ' ';
             pdf::Real(Content, F.Em);
             Content.append(" Tf<");
-            Content.append(Hex.constData() + Run.From, Run.To - Run.From);
+            Content.append(Hex.data() + Run.From, Run.To - Run.From);
             Content.append(">Tj\n");
         }
         Content.append("ET\n");
@@ -726,7 +737,7 @@ void TQRPDFExportFilter::TImpl::Image(const emf::TRecordView& R)
     if (Src.isValid() && Src != Img.rect() && Img.rect().contains(Src))
         Img = Img.copy(Src);
     Img = Img.convertToFormat(QImage::Format_RGB888);
-    const QRectF Dest = St->LogicalToTarget().mapRect(QRectF(R.I32(24), R.I32(28), R.I32(72), R.I32(76)));
+    const QRectF Dest = LogicalToTarget().mapRect(QRectF(R.I32(24), R.I32(28), R.I32(72), R.I32(76)));
     if (!Finite(Dest.left()) || !Finite(Dest.top()) || !Finite(Dest.width()) || !Finite(Dest.height()))
         return;
     QByteArray Bits;
@@ -742,11 +753,7 @@ void TQRPDFExportFilter::TImpl::Image(const emf::TRecordView& R)
     Doc->StreamObject(Number, Dict, Bits);
     Images.append(Number);
     Content.append("q ");
-    for (double V : {Dest.width(), 0.0, 0.0, -Dest.height(), Dest.left(), Dest.bottom()}) {
-        pdf::Real(Content, V);
-        Content += ' ';
-    }
-    Content.append("cm/Im");
+    pdf::Reals(Content, {Dest.width(), 0.0, 0.0, -Dest.height(), Dest.left(), Dest.bottom()}, "cm/Im");
     pdf::Int(Content, Images.size());
     Content.append(" Do Q\n");
 }
@@ -757,6 +764,7 @@ void TQRPDFExportFilter::TImpl::Record(const emf::TRecordView& R)
     const bool HadClip = St->Dc.HasClip;
     const QRegion OldClip = St->Dc.Clip;
     if (St->Apply(R)) {
+        XfValid = false; // the record may have changed the mapping
         if (St->ClipChanged) {
             St->ClipChanged = false;
             if (HadClip != St->Dc.HasClip || OldClip != St->Dc.Clip)
@@ -776,7 +784,7 @@ void TQRPDFExportFilter::TImpl::Record(const emf::TRecordView& R)
     case U_EMR_LINETO: {
         const QPointF To(R.I32(8), R.I32(12));
         if (SetStroke()) {
-            const QTransform T = St->LogicalToTarget();
+            const QTransform& T = LogicalToTarget();
             QPainterPath P(T.map(Dc.CurrentPos) + QPointF(0.5, 0.5));
             P.lineTo(T.map(To) + QPointF(0.5, 0.5));
             Path(P);
@@ -841,6 +849,7 @@ void TQRPDFExportFilter::TImpl::ConvertPage(const TMetafile& Page)
 {
     TEmfPlaybackState State(Page);
     St = &State;
+    XfValid = false;
     Cache = TGraphicsCache();
     Content.clear(); // keeps the capacity from page to page
     // Page pixels (96 per inch, y down) to PDF points (y up).

@@ -11,7 +11,8 @@ namespace folio {
 // with one content stream: text as glyph runs of embedded font subsets with ToUnicode maps (selectable and
 // searchable, Chinese included, on machines without the fonts), lines, rectangles, ellipses and polygons
 // as path operators, bitmaps as image objects. Pages are written to the file as they come; only the fonts
-// wait for the end, when it is known which glyphs they need.
+// wait for the end, when it is known which glyphs they need. A filter needs nothing of the user-interface
+// thread: it may be run wholly on a thread of its own (TQRExportThread).
 class TQRPDFExportFilter : public TQRExportFilter
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "platform/graphics/metafilecanvas.h"
 #include "platform/printing/printer.h"
 #include "printer/messages.h"
+#include "printer/pagesink.h"
 #include "printer/previewinterface.h"
 #include "printer/reportprintersettings.h"
 
@@ -269,8 +270,12 @@ void TQRPrinter::ClosePicturePage(bool Store)
     FPageCanvas = nullptr;
     if (Store && FOpenPagePicture)
         FPageStore->AppendPage(*FOpenPagePicture);
-    FOpenPagePicture.reset();
+    const std::unique_ptr<TMetafile> Closed = std::move(FOpenPagePicture);
     FPageObjects.clear();
+    // The page is closed before the sink sees it: a sink that raises leaves no page open to be stored again.
+    if (Store && Closed)
+        if (auto* Sink = dynamic_cast<TQRPageSink*>(FStatusWindow.data()))
+            Sink->PageStored(*Closed, FPageStore->StoredPageCount());
 }
 
 void TQRPrinter::PostPageAvailable()

@@ -149,6 +149,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("export"), QStringLiteral("DEFINITION"), QStringLiteral("-o"), Out,
                            QStringLiteral("--data"), QStringLiteral("MISSING")}
             << 1 << QStringLiteral("does not exist");
+        QTest::newRow("definition into a missing folder")
+            << QStringList{QStringLiteral("export"), QStringLiteral("DEFINITION2"),
+                           QStringLiteral("-o"),     QStringLiteral("NOWHERE"),
+                           QStringLiteral("--data"), QStringLiteral("SAMPLEDATA")}
+            << 1 << QStringLiteral("no/such/folder");
         QTest::newRow("search a missing file")
             << QStringList{QStringLiteral("search"), QStringLiteral("MISSING"), QStringLiteral("x")} << 1
             << QStringLiteral("file not found");
@@ -175,6 +180,12 @@ private Q_SLOTS:
                 A = FReport;
             else if (A == QLatin1String("DEFINITION"))
                 A = QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/report1.qrd");
+            else if (A == QLatin1String("DEFINITION2"))
+                A = QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/report2.qrd");
+            else if (A == QLatin1String("SAMPLEDATA"))
+                A = QStringLiteral(FOLIO_SAMPLE_DATA_DIR);
+            else if (A == QLatin1String("NOWHERE"))
+                A = Path(QStringLiteral("no/such/folder/out.pdf"));
         }
         FOLIO_RUN(R, Args);
         QCOMPARE(R.ExitCode, Exit);
@@ -201,6 +212,42 @@ private Q_SLOTS:
         QCOMPARE(First[0], QStringLiteral("TEST2"));
         QCOMPARE(First[1], QStringLiteral("P98001"));
         QCOMPARE(Pages[1].split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(1), QStringLiteral("P98026"));
+    }
+
+    // A definition's PDF is written while the report is built, from the pages as they are made; it must be
+    // the file its saved pages give, byte for byte (report 1 takes the CJK face for its remarks).
+    void PdfOfADefinitionIsThePdfOfItsSavedPages_data()
+    {
+        QTest::addColumn<QString>("Definition");
+        QTest::newRow("report 1, Chinese remarks") << QStringLiteral("report1");
+        QTest::newRow("report 2, two pages of rows") << QStringLiteral("report2");
+    }
+    void PdfOfADefinitionIsThePdfOfItsSavedPages()
+    {
+        QFETCH(QString, Definition);
+        const QString Qrd =
+            QStringLiteral(FOLIO_SOURCE_DIR "/src/reports/") + Definition + QStringLiteral(".qrd");
+        const QString Data = QStringLiteral(FOLIO_SAMPLE_DATA_DIR);
+        const QString Stem = QStringLiteral("same-") + Definition;
+        const QString Saved = Path(Stem + QStringLiteral(".qrp"));
+        const QString Built = Path(Stem + QStringLiteral("-built.pdf"));
+        const QString Stored = Path(Stem + QStringLiteral("-stored.pdf"));
+        FOLIO_RUN(Render, {QStringLiteral("render"), Qrd, QStringLiteral("--data"), Data,
+                           QStringLiteral("-o"), Saved});
+        QVERIFY2(Render.ExitCode == 0, qPrintable(Render.Err));
+        FOLIO_RUN(FromDefinition, {QStringLiteral("export"), Qrd, QStringLiteral("--data"), Data,
+                                   QStringLiteral("-o"), Built});
+        QVERIFY2(FromDefinition.ExitCode == 0, qPrintable(FromDefinition.Err));
+        QCOMPARE(FromDefinition.Err, QString());
+        FOLIO_RUN(FromFile, {QStringLiteral("export"), Saved, QStringLiteral("-o"), Stored});
+        QVERIFY2(FromFile.ExitCode == 0, qPrintable(FromFile.Err));
+        QFile A(Built), B(Stored);
+        QVERIFY(A.open(QIODevice::ReadOnly) && B.open(QIODevice::ReadOnly));
+        const QByteArray BuiltBytes = A.readAll();
+        QVERIFY(BuiltBytes.startsWith("%PDF-1.4"));
+        QVERIFY(BuiltBytes == B.readAll());
+        // Nothing but the PDF is left in the folder: no temporary file of the writer.
+        QCOMPARE(QDir(FDir.path()).entryList({Stem + QStringLiteral("*")}, QDir::Files).size(), 3);
     }
 
     // CSV holds the detail rows of a definition's run, one cell per text of the detail band; report 1's
@@ -294,6 +341,8 @@ private Q_SLOTS:
     void LongCommandsShowProgressOnATerminal()
     {
         QFETCH(QString, Command);
+        // Enough pages that both commands outlast the bar's first tenth of a second on an idle machine.
+        constexpr int LongPages = 8000;
         if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
             QSKIP("script(1) is not installed");
         const QString Report = Path(QStringLiteral("long.qrp"));
@@ -304,7 +353,7 @@ private Q_SLOTS:
             for (int I = 0; I < 40; ++I)
                 Lines << QStringLiteral("line %1 of a long page").arg(I);
             const TMetafile Long = Page(Lines);
-            for (int N = 0; N < 1500; ++N)
+            for (int N = 0; N < LongPages; ++N)
                 List.AppendPage(Long);
             List.WriteHeader();
             List.SaveAsFile(Report);
@@ -317,7 +366,8 @@ private Q_SLOTS:
         QVERIFY(P.waitForFinished(120000));
         QCOMPARE(P.exitCode(), 0);
         const QString Tty = QString::fromUtf8(P.readAllStandardOutput());
-        static const QRegularExpression Bar(QStringLiteral("\\r\\[#*\\.*\\] \\d+/1500 pages  \\d+ pages/s"));
+        const QRegularExpression Bar(
+            QStringLiteral("\\r\\[#*\\.*\\] \\d+/%1 pages  \\d+ pages/s").arg(LongPages));
         QVERIFY2(Bar.match(Tty).hasMatch(), qPrintable(Tty.left(300)));
         QVERIFY2(Tty.contains(QStringLiteral("\r\033[K")), "the bar is cleared at the end");
     }
