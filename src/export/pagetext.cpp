@@ -43,7 +43,7 @@ QList<TPageTextItem> PageTextItems(const TMetafile& Page)
             return true;
         QString Text;
         qint32 X, Y;
-        if (emf::RecordText(R, Text, X, Y) && !Text.isEmpty())
+        if (emf::RecordText(R, Text, X, Y, State.Dc.Font.Charset) && !Text.isEmpty())
             Items.append(TPageTextItem{Text, TextBox(State, R, X, Y)});
         return true;
     });

@@ -571,7 +571,7 @@ void TQRPDFExportFilter::TImpl::Clip()
 void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
 {
     qint32 X, Y;
-    if (!emf::RecordText(R, Str, X, Y))
+    if (!emf::RecordText(R, Str, X, Y, St->Dc.Font.Charset))
         return;
     const bool Small = R.Type() == U_EMR_SMALLTEXTOUT;
     const quint32 Options = Small ? R.U32(20) : R.U32(52);

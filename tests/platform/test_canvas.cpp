@@ -180,6 +180,9 @@ void TCanvasTest::measuredTextsFollowTheFont()
             QCOMPARE(TFontMetricsCache::CharAdvance(F, E, U'\u63D0'),
                      M.horizontalAdvance(QStringLiteral("\u63D0")));
             QCOMPARE(TFontMetricsCache::CharAdvance(F, E, U'W'), M.horizontalAdvance(QLatin1Char('W')));
+            // Control characters are measured when asked for, not kept in the Latin-1 table.
+            QCOMPARE(TFontMetricsCache::CharAdvance(F, E, U'\x01'), M.horizontalAdvance(QChar(1)));
+            QCOMPARE(TFontMetricsCache::CharAdvance(F, E, U'\x85'), M.horizontalAdvance(QChar(0x85)));
         }
     // The two fonts really differ (otherwise the rounds above prove nothing).
     QVERIFY(MakeQFont(QStringLiteral("Arial"), -13, {}) !=

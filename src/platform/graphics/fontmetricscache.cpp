@@ -44,6 +44,11 @@ size_t qHash(const TTextKey& K, size_t Seed = 0) noexcept
 
 constexpr qsizetype MaxMeasuredTexts = 65536;
 
+bool IsControl(int C)
+{
+    return C < 0x20 || (C >= 0x7F && C < 0xA0);
+}
+
 QHash<TTextKey, int>& MeasuredTexts()
 {
     static QHash<TTextKey, int> Texts;
@@ -105,8 +110,10 @@ const TFontMetricsCache::TEntry& TFontMetricsCache::Get(const QFont& Font, bool 
     }
     if (WithAdvances && !E->HasAdvances) {
         const QFontMetrics M(Font);
+        // Control characters are measured when they are drawn: most faces lack them, and looking for a
+        // face that has each one costs more than everything else here together.
         for (int C = 0; C < 256; ++C)
-            E->Advance[C] = static_cast<short>(M.horizontalAdvance(QChar(C)));
+            E->Advance[C] = IsControl(C) ? short(-1) : static_cast<short>(M.horizontalAdvance(QChar(C)));
         E->HasAdvances = true;
     }
     return *E;
@@ -169,7 +176,7 @@ int TFontMetricsCache::TextHeight(const QFont& Font, const QString& Text)
 int TFontMetricsCache::CharAdvance(const QFont& Font, const TEntry& E, char32_t Char)
 {
     if (Char < 256)
-        return E.Advance[Char];
+        return E.Advance[Char] >= 0 ? E.Advance[Char] : QFontMetrics(Font).horizontalAdvance(QChar(Char));
     // Keyed by the font's number in the cache (E belongs to Font); a font past the cache's limit is
     // measured each time.
     static QHash<quint64, int> Wide;

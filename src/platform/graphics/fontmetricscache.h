@@ -18,7 +18,9 @@ public:
         int Descent = 0;
         int Height = 0;
         bool HasAdvances = false;
-        short Advance[256] = {}; // Latin-1 advances, for the per-character spacing of recorded text
+        // Latin-1 advances, for the per-character spacing of recorded text; -1 for the control characters
+        // (CharAdvance measures those).
+        short Advance[256] = {};
     };
     // The metrics of a Qt font built by MakeQFont, with the Latin-1 advances when asked for. Copy what
     // you keep: the reference is valid only until the next call.

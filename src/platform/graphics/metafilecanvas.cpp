@@ -320,7 +320,7 @@ void TMetafileCanvas::DoTextOut(int X, int Y, quint32 Options, const QRect* Rect
     for (quint32 I = 0; I < N; ++I) {
         qToLittleEndian<quint16>(S[I], P + OffString + 2 * I);
         int A;
-        if (S[I] < 256)
+        if (S[I] < 256 && M.Advance[S[I]] >= 0)
             A = M.Advance[S[I]]; // the font's Latin-1 table, as CharAdvance would read it
         else if (QChar::isHighSurrogate(S[I]) && I + 1 < N && QChar::isLowSurrogate(S[I + 1]))
             A = TFontMetricsCache::CharAdvance(FQFont, M, QChar::surrogateToUcs4(S[I], S[I + 1]));
