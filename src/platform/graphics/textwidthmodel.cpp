@@ -357,7 +357,7 @@ void TTextWidthModel::Classify(char16_t C, TCharInfo& I)
     I.State = FFace->AllKerned || FKernGlyphs.count(Glyph) ? csKerned : csPlain;
 }
 
-const TTextWidthModel::TCharInfo& TTextWidthModel::Info(char16_t C)
+const TTextWidthModel::TCharInfo& TTextWidthModel::NewInfo(char16_t C)
 {
     std::unique_ptr<TBlock>& Block = FBlocks[C >> 8];
     if (!Block)
@@ -368,11 +368,10 @@ const TTextWidthModel::TCharInfo& TTextWidthModel::Info(char16_t C)
     return I;
 }
 
-std::int32_t TTextWidthModel::Pair(char16_t A, char16_t B)
+std::int32_t TTextWidthModel::NewPair(char16_t A, char16_t B)
 {
     // Latin-1 pairs (nearly all of Western text) sit in a table; the others in a map, bounded for faces
     // that kern thousands of glyphs (past it pairs are measured each time).
-    constexpr std::int32_t NoPair = std::numeric_limits<std::int32_t>::min();
     constexpr size_t MaxPairs = size_t(1) << 20;
     const bool Latin = A < 256 && B < 256;
     std::int32_t* Slot = nullptr;

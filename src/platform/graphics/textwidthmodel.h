@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -47,9 +48,30 @@ private:
     };
     using TBlock = std::array<TCharInfo, 256>;
 
-    const TCharInfo& Info(char16_t C);
+    // What is known of a character, classified the first time it is met.
+    const TCharInfo& Info(char16_t C)
+    {
+        if (const TBlock* Block = FBlocks[C >> 8].get()) {
+            const TCharInfo& I = (*Block)[C & 0xFF];
+            if (I.State != csUnknown)
+                return I;
+        }
+        return NewInfo(C);
+    }
+    const TCharInfo& NewInfo(char16_t C);
     void Classify(char16_t C, TCharInfo& I);
-    std::int32_t Pair(char16_t A, char16_t B);
+    // The adjustment of a pair of kerned characters, measured the first time it is met.
+    std::int32_t Pair(char16_t A, char16_t B)
+    {
+        if (A < 256 && B < 256 && FLatinPairs) {
+            const std::int32_t Known = FLatinPairs[(A << 8) | B];
+            if (Known != NoPair)
+                return Known;
+        }
+        return NewPair(A, B);
+    }
+    std::int32_t NewPair(char16_t A, char16_t B);
+    static constexpr std::int32_t NoPair = std::numeric_limits<std::int32_t>::min();
     std::int64_t Measure64(const QString& Text) const;
     void AnalyseLayout();
 
