@@ -3,6 +3,9 @@
 #include "support_cli.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 class TestRenderCommand : public QObject
@@ -20,8 +23,8 @@ class TestRenderCommand : public QObject
         return F.fileName();
     }
 
-    // A report over the table T.DBF of the data directory: 60-native detail rows.
-    static QByteArray Definition(const QByteArray& Extra = {})
+    // A report over the table T.DBF (or another) of the data directory: 60-native detail rows.
+    static QByteArray Definition(const QByteArray& Extra = {}, const QByteArray& Table = "T.DBF")
     {
         return "object Report1: TQRReport\n"
                "  DataSet = Table1\n"
@@ -29,7 +32,9 @@ class TestRenderCommand : public QObject
                "  Page.PaperSize = A4\n" +
                Extra +
                "  object Table1: TTable\n"
-               "    TableName = 'T.DBF'\n"
+               "    TableName = '" +
+               Table +
+               "'\n"
                "  end\n"
                "  object DetailBand1: TQRBand\n"
                "    Size.Values = (60 1900)\n"
@@ -59,10 +64,40 @@ private Q_SLOTS:
                       QStringLiteral("-o"), Out});
         QCOMPARE(R.ExitCode, 0);
         QCOMPARE(R.Out, QStringLiteral("3 pages\n"));
+        QVERIFY2(R.Err.isEmpty(), "no progress bar when standard error is not a terminal");
         // The saved file loads back with its three pages.
         FOLIO_RUN(Info, {QStringLiteral("info"), Out});
         QCOMPARE(Info.ExitCode, 0);
         QVERIFY2(Info.Out.contains(QLatin1String("3")), qPrintable(Info.Out));
+    }
+
+    // On a terminal (script(1) gives the tool one) a long build draws a bar with the share done, the pages
+    // made and pages per second, and clears it at the end.
+    void renderShowsProgressOnATerminal()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        // Enough rows that the build outlasts the bar's first tenth of a second on a fast machine.
+        constexpr int Rows = 30000;
+        folio::TDbfWriter W(FDir.filePath(QStringLiteral("LONG.DBF")), {{QStringLiteral("N"), 'N', 6, 0}});
+        for (int I = 1; I <= Rows; ++I)
+            W.Append({I});
+        W.Close();
+        const QString Def = Write(QStringLiteral("long.qrd"), Definition({}, "LONG.DBF"));
+        const QString Out = FDir.filePath(QStringLiteral("long.QRP"));
+        QProcess P;
+        P.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                           QStringLiteral("%1 render %2 --data %3 -o %4")
+                                               .arg(QStringLiteral(FOLIO_CLI), Def, FDir.path(), Out),
+                                           QStringLiteral("/dev/null")});
+        QVERIFY(P.waitForFinished(300000));
+        QCOMPARE(P.exitCode(), 0);
+        const QString Tty = QString::fromUtf8(P.readAllStandardOutput());
+        // 30000 rows at 46 a page.
+        QVERIFY2(Tty.contains(QStringLiteral("653 pages")), qPrintable(Tty.right(200)));
+        const QRegularExpression Bar(QStringLiteral("\\r\\[#*\\.*\\] \\d+ %  \\d+ pages  \\d+ pages/s"));
+        QVERIFY2(Bar.match(Tty).hasMatch(), qPrintable(Tty.left(300)));
+        QVERIFY2(Tty.contains(QStringLiteral("\r\033[K")), "the bar is cleared at the end");
     }
 
     void renderFailures_data()
