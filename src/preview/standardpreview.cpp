@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolBar>
@@ -206,6 +207,9 @@ void TQRStandardPreview::BuildComponents()
     // arrows.
     Tabs->setUsesScrollButtons(false);
     Tabs->setElideMode(Qt::ElideRight);
+    // The style's roomy tab margins would shorten both captions on a 193-pixel panel; narrower ones fit
+    // them whole at the usual font sizes.
+    Tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 5px; }"));
     TabThumbs = new QWidget;
     TabThumbs->setObjectName(QStringLiteral("TabThumbs"));
     auto* ThumbLayout = new QVBoxLayout(TabThumbs);
