@@ -5,9 +5,9 @@
 #include "expr/environment.h"
 #include "platform/data/dataset.h"
 #include "printer/printer.h"
+#include "processstats.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -36,17 +36,6 @@ private:
     int FRecord = 0;
     bool FActive = false;
 };
-
-long PeakKilobytes()
-{
-    QFile F(QStringLiteral("/proc/self/status"));
-    if (!F.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& Line : F.readAll().split('\n'))
-        if (Line.startsWith("VmHWM:"))
-            return Line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 struct TRun
 {
@@ -103,7 +92,7 @@ int main(int argc, char** argv)
                     Interval ? "every 5 ms" : "every record", Records, Run.Pages, Run.Seconds,
                     Records / Run.Seconds, Run.Pages / Run.Seconds);
     }
-    std::printf("peak memory: %ld kB\n", PeakKilobytes());
+    std::printf("peak memory: %.0f kB\n", bench::StatusMegabytes("VmHWM:") * 1024);
     FinalizeEvaluator();
     return 0;
 }

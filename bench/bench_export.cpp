@@ -4,14 +4,13 @@
 // pages are written. Prints pages per second (wall and processor time), bytes per page and peak memory.
 #include "export/exportthread.h"
 #include "export/pdfexportfilter.h"
+#include "guibenchmarkmain.h"
 #include "platform/graphics/metafilecanvas.h"
+#include "processstats.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -21,24 +20,6 @@ namespace {
 
 constexpr int PageCount = 1000;
 constexpr int Variants = 50;
-
-double CpuSeconds()
-{
-    timespec T{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-    return double(T.tv_sec) + double(T.tv_nsec) / 1e9;
-}
-
-double PeakMegabytes()
-{
-    QFile F(QStringLiteral("/proc/self/status"));
-    if (!F.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& Line : F.readAll().split('\n'))
-        if (Line.startsWith("VmHWM:"))
-            return Line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // Page V of the listing: rows numbered from V * 25 + 1.
 TMetafile ListingPage(int V)
@@ -81,7 +62,7 @@ void Report(benchmark::State& State, double Cpu, qint64 Bytes)
     State.counters["pages/s"] = benchmark::Counter(Done, benchmark::Counter::kIsRate);
     State.counters["pages/s_cpu"] = Cpu > 0 ? Done / Cpu : 0.0;
     State.counters["bytes/page"] = double(Bytes) / PageCount;
-    State.counters["peak_rss_MB"] = PeakMegabytes();
+    State.counters["peak_rss_MB"] = bench::StatusMegabytes("VmHWM:");
 }
 
 void BM_PdfOnCallingThread(benchmark::State& State)
@@ -90,7 +71,7 @@ void BM_PdfOnCallingThread(benchmark::State& State)
     const QString Path = Dir.filePath(QStringLiteral("l.pdf"));
     const auto& P = Pages();
     qint64 Bytes = 0;
-    const double Cpu0 = CpuSeconds();
+    const double Cpu0 = bench::CpuSeconds();
     for (auto _ : State) {
         TQRPDFExportFilter Filter;
         Filter.Start(Path, TQRExportOptions());
@@ -99,7 +80,7 @@ void BM_PdfOnCallingThread(benchmark::State& State)
         Filter.Finish();
         Bytes = QFileInfo(Path).size();
     }
-    Report(State, CpuSeconds() - Cpu0, Bytes);
+    Report(State, bench::CpuSeconds() - Cpu0, Bytes);
 }
 BENCHMARK(BM_PdfOnCallingThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -110,7 +91,7 @@ void BM_PdfOnExportThread(benchmark::State& State)
     const auto& P = Pages();
     qint64 Bytes = 0;
     double CallerCpu = 0;
-    const double Cpu0 = CpuSeconds();
+    const double Cpu0 = bench::CpuSeconds();
     for (auto _ : State) {
         timespec T0{}, T1{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T0);
@@ -122,7 +103,7 @@ void BM_PdfOnExportThread(benchmark::State& State)
         Writer.Finish();
         Bytes = QFileInfo(Path).size();
     }
-    Report(State, CpuSeconds() - Cpu0, Bytes);
+    Report(State, bench::CpuSeconds() - Cpu0, Bytes);
     // What the thread that makes the pages spends handing them over, per page.
     State.counters["caller_us/page"] = CallerCpu * 1e6 / (double(State.iterations()) * PageCount);
 }
@@ -130,13 +111,4 @@ BENCHMARK(BM_PdfOnExportThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+FOLIO_GUI_BENCHMARK_MAIN();

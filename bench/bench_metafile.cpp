@@ -1,5 +1,6 @@
 // Recording, serialising, loading and playing a report page of 50 text lines and 50 rectangles; measuring
 // texts.
+#include "guibenchmarkmain.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafilecanvas.h"
@@ -7,7 +8,6 @@
 
 #include <QBuffer>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -141,13 +141,4 @@ BENCHMARK(BM_TextWidthModelled);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+FOLIO_GUI_BENCHMARK_MAIN();

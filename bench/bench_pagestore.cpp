@@ -2,15 +2,14 @@
 // random. Prints pages per second and the resident memory (current and peak) as counters, and beside the
 // append rate the plain sequential write rate of the temporary folder the store spills into.
 #include "printer/pagelist.h"
+#include "processstats.h"
 
 #include <QDir>
-#include <QFile>
 #include <QString>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -21,32 +20,6 @@ namespace {
 
 constexpr int PageCount = 100000;
 constexpr int Variants = 256;
-
-// Resident and peak resident memory of this process in megabytes.
-double StatusMegabytes(const char* Key)
-{
-    QFile F(QStringLiteral("/proc/self/status"));
-    if (!F.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& Line : F.readAll().split('\n'))
-        if (Line.startsWith(Key))
-            return Line.mid(static_cast<qsizetype>(std::strlen(Key)))
-                       .trimmed()
-                       .split(' ')
-                       .first()
-                       .toDouble() /
-                   1024.0;
-    return 0;
-}
-
-// Processor time of this process, in seconds: on a shared machine the rate against it shows what the store
-// itself costs, apart from waiting for the disk or for a processor.
-double CpuSeconds()
-{
-    timespec T{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
-}
 
 void Put32(QByteArray& B, quint32 V)
 {
@@ -122,29 +95,29 @@ void BM_Append(benchmark::State& State)
     const QList<QByteArray>& P = Pictures();
     double RssAt10k = 0, RssAtEnd = 0;
     qint64 Bytes = 0;
-    const double CpuBefore = CpuSeconds();
+    const double CpuBefore = bench::CpuSeconds();
     for (auto _ : State) {
         TQRPageList L;
         L.SetPageStream(std::make_unique<TQRStream>());
         for (int N = 0; N < PageCount; ++N) {
             L.AppendPage(P[N % Variants]);
             if (N + 1 == 10000)
-                RssAt10k = StatusMegabytes("VmRSS:");
+                RssAt10k = bench::StatusMegabytes("VmRSS:");
         }
         L.WriteHeader();
-        RssAtEnd = StatusMegabytes("VmRSS:");
+        RssAtEnd = bench::StatusMegabytes("VmRSS:");
         Bytes = L.PageStream()->size();
     }
     State.counters["pages/s"] =
         benchmark::Counter(double(State.iterations()) * PageCount, benchmark::Counter::kIsRate);
-    const double Cpu = CpuSeconds() - CpuBefore;
+    const double Cpu = bench::CpuSeconds() - CpuBefore;
     State.counters["pages/s_cpu"] = Cpu > 0 ? double(State.iterations()) * PageCount / Cpu : 0.0;
     State.counters["stream_MB"] = double(Bytes) / 1e6;
     State.counters["MB/s"] =
         benchmark::Counter(double(State.iterations()) * double(Bytes) / 1e6, benchmark::Counter::kIsRate);
     State.counters["rss_MB_at_10k"] = RssAt10k;
     State.counters["rss_MB_at_100k"] = RssAtEnd;
-    State.counters["peak_rss_MB"] = StatusMegabytes("VmHWM:");
+    State.counters["peak_rss_MB"] = bench::StatusMegabytes("VmHWM:");
 }
 
 // The plain sequential write rate of the folder the page store spills into: the same number of bytes as
@@ -156,7 +129,7 @@ void BM_SequentialWriteOfTheSameFolder(benchmark::State& State)
         Total += P.size() + 12;
     Total = Total * PageCount / Variants + 128;
     const QByteArray Block(4096, 'x');
-    const double CpuBefore = CpuSeconds();
+    const double CpuBefore = bench::CpuSeconds();
     for (auto _ : State) {
         QTemporaryFile F(QDir::tempPath() + QStringLiteral("/QRPbenchXXXXXX"));
         if (!F.open()) {
@@ -175,7 +148,7 @@ void BM_SequentialWriteOfTheSameFolder(benchmark::State& State)
         benchmark::Counter(double(State.iterations()) * double(Total) / 1e6, benchmark::Counter::kIsRate);
     State.counters["pages/s_equivalent"] =
         benchmark::Counter(double(State.iterations()) * PageCount, benchmark::Counter::kIsRate);
-    const double Cpu = CpuSeconds() - CpuBefore;
+    const double Cpu = bench::CpuSeconds() - CpuBefore;
     State.counters["pages/s_equivalent_cpu"] = Cpu > 0 ? double(State.iterations()) * PageCount / Cpu : 0.0;
 }
 
@@ -196,8 +169,8 @@ void ReadPages(benchmark::State& State, TOrder Order)
     benchmark::DoNotOptimize(Total);
     State.counters["pages/s"] =
         benchmark::Counter(double(State.iterations()) * PageCount, benchmark::Counter::kIsRate);
-    State.counters["rss_MB"] = StatusMegabytes("VmRSS:");
-    State.counters["peak_rss_MB"] = StatusMegabytes("VmHWM:");
+    State.counters["rss_MB"] = bench::StatusMegabytes("VmRSS:");
+    State.counters["peak_rss_MB"] = bench::StatusMegabytes("VmHWM:");
 }
 
 void BM_ReadInOrder(benchmark::State& State)

@@ -7,50 +7,19 @@
 #include "expr/environment.h"
 #include "platform/core/reader.h"
 #include "printer/printer.h"
+#include "processstats.h"
 #include "report1table.h"
 #include "reports/form2.h"
 #include "reports/registration.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 
 using namespace folio;
-
-namespace {
-
-// Resident memory now, in MiB (Linux).
-double ResidentMiB()
-{
-    QFile F(QStringLiteral("/proc/self/statm"));
-    if (!F.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> Parts = F.readAll().split(' ');
-    return Parts.size() > 1 ? Parts[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
-}
-
-// Processor time of this process so far, in seconds: on a shared machine the wall time alone says little.
-double CpuSeconds()
-{
-    timespec T{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
-}
-
-double PeakMiB()
-{
-    rusage U{};
-    getrusage(RUSAGE_SELF, &U);
-    return U.ru_maxrss / 1024.0;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -83,22 +52,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_report1: the definition holds no report\n");
         return 1;
     }
-    const double Before = ResidentMiB();
+    const double Before = bench::StatusMegabytes("VmRSS:");
     double Sampled = 0;
     int Pages = 0;
     Report->SetOnEndPage([&](TQRCustomReport*) {
         if (++Pages % 10000 == 0) {
-            Sampled = ResidentMiB();
+            Sampled = bench::StatusMegabytes("VmRSS:");
             std::printf("  page %6d      resident %8.1f MiB\n", Pages, Sampled);
             std::fflush(stdout);
         }
     });
 
     Clock.restart();
-    const double CpuBefore = CpuSeconds();
+    const double CpuBefore = bench::CpuSeconds();
     std::unique_ptr<TQRPrinter> Printer = Report->BuildToPageStore();
     const double Build = Clock.nsecsElapsed() / 1e9;
-    const double BuildCpu = CpuSeconds() - CpuBefore;
+    const double BuildCpu = bench::CpuSeconds() - CpuBefore;
     if (!Printer) {
         std::fprintf(stderr, "bench_report1: the report refused to build\n");
         return 1;
@@ -115,7 +84,7 @@ int main(int argc, char** argv)
     Printer->SaveReportFile(Saved);
     std::printf("save report file  %9lld bytes    %8.2f s\n", static_cast<long long>(QFileInfo(Saved).size()),
                 Clock.nsecsElapsed() / 1e9);
-    std::printf("resident before build %.1f MiB, after %.1f MiB, peak %.1f MiB\n", Before, ResidentMiB(),
-                PeakMiB());
+    std::printf("resident before build %.1f MiB, after %.1f MiB, peak %.1f MiB\n", Before,
+                bench::StatusMegabytes("VmRSS:"), bench::StatusMegabytes("VmHWM:"));
     return 0;
 }
