@@ -12,24 +12,65 @@
 #include <QMessageBox>
 #include <cstdio>
 
+namespace {
+
+// Whether Qt has a screen to open windows on: a platform chosen explicitly (offscreen in the tests, or a
+// Wayland or X session), or the address of an X or Wayland display.
+bool HaveDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace folio;
-    QApplication App(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("folio-app"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Folio"));
-    QApplication::setApplicationVersion(QStringLiteral(FOLIO_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("folio-app"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FOLIO_VERSION));
 
     QCommandLineParser Parser;
-    Parser.setApplicationDescription(QStringLiteral("Previews the two Folio sample reports."));
-    Parser.addHelpOption();
-    Parser.addVersionOption();
+    Parser.setApplicationDescription(
+        QStringLiteral("Folio's desktop program: a window with two buttons, each building one of the two\n"
+                       "sample reports over its tables and showing it in the print preview (paging, zoom,\n"
+                       "thumbnails, text search, printer setup, print, save and load)."));
+    const QCommandLineOption Help = Parser.addHelpOption();
+    const QCommandLineOption Version = Parser.addVersionOption();
     const QCommandLineOption Data(
         QStringLiteral("data"),
         QStringLiteral("Read the tables from DIR (default: the shipped sample tables)."),
         QStringLiteral("DIR"));
     Parser.addOption(Data);
-    Parser.process(App);
+    QStringList Arguments;
+    for (int I = 0; I < argc; ++I)
+        Arguments << QString::fromLocal8Bit(argv[I]);
+    const bool Parsed = Parser.parse(Arguments);
+    if (!Parsed || Parser.isSet(Help) || Parser.isSet(Version) || !Parser.positionalArguments().isEmpty()) {
+        // Help, the version and a wrong invocation are answered without a screen.
+        QCoreApplication Text(argc, argv);
+        if (!Parsed || !Parser.positionalArguments().isEmpty()) {
+            const QString Why = Parsed ? QStringLiteral("unexpected argument '%1'")
+                                             .arg(Parser.positionalArguments().constFirst())
+                                       : Parser.errorText();
+            std::fprintf(stderr, "folio-app: %s\nusage: folio-app [--data DIR]; see folio-app --help\n",
+                         qPrintable(Why));
+            return 2;
+        }
+        Parser.process(Text); // prints the help or the version and ends the program
+        return 0;
+    }
+    if (!HaveDisplay()) {
+        std::fprintf(stderr, "folio-app: there is no display (DISPLAY is not set), and the program shows its "
+                             "reports in a window.\n"
+                             "Run it on a virtual screen (xvfb-run -a folio-app), or make a report as PDF "
+                             "without a screen:\n"
+                             "  folio export DEFINITION.qrd --data DIR -o OUT.pdf\n");
+        return 1;
+    }
+
+    QApplication App(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Folio"));
 
     TFolioApplication::TOptions Options;
     Options.DefinitionDirectory = TFolioApplication::DefaultShareDirectory();
