@@ -111,11 +111,10 @@ QString GeneralHelp()
     for (const TCommand& C : L)
         T += Wrap(QStringLiteral("  ") + C.Name.leftJustified(W) + QStringLiteral("  "), C.Summary, Columns,
                   Indent);
-    T += QStringLiteral(
-        "\nOptions:\n"
-        "  --help     show this help ('folio help COMMAND' for one command's)\n"
-        "  --version  show the version\n\n"
-        "Errors go to standard error. Exit codes: 0 done, 1 failed, 2 wrong invocation.\n");
+    T += QStringLiteral("\nOptions:\n"
+                        "  --help     show this help ('folio help COMMAND' for one command's)\n"
+                        "  --version  show the version\n\n"
+                        "Errors go to standard error. Exit codes: 0 done, 1 failed, 2 wrong invocation.\n");
     return T;
 }
 
