@@ -32,9 +32,10 @@ int main(int argc, char** argv)
 
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
-        QStringLiteral("Folio's desktop program: a window with two buttons, each building one of the two\n"
-                       "sample reports over its tables and showing it in the print preview (paging, zoom,\n"
-                       "thumbnails, text search, printer setup, print, save and load)."));
+        QStringLiteral("Folio's desktop program: a window with two buttons, each building one of the\n"
+                       "two sample reports over its tables and showing it in the print preview\n"
+                       "(paging, zoom, thumbnails, text search, printer setup, print, save, load).\n"
+                       "It needs a display; without one, make the reports as PDF with folio export."));
     const QCommandLineOption Help = Parser.addHelpOption();
     const QCommandLineOption Version = Parser.addVersionOption();
     const QCommandLineOption Data(
@@ -42,35 +43,42 @@ int main(int argc, char** argv)
         QStringLiteral("Read the tables from DIR (default: the shipped sample tables)."),
         QStringLiteral("DIR"));
     Parser.addOption(Data);
+    const auto WrongInvocation = [&](bool Parsed) {
+        const QString Why =
+            Parsed ? QStringLiteral("unexpected argument '%1'").arg(Parser.positionalArguments().constFirst())
+                   : Parser.errorText();
+        std::fprintf(stderr, "folio-app: %s\nusage: folio-app [--data DIR]; see folio-app --help\n",
+                     qPrintable(Why));
+        return 2;
+    };
     QStringList Arguments;
     for (int I = 0; I < argc; ++I)
         Arguments << QString::fromLocal8Bit(argv[I]);
+    // Help and the version are answered without a screen. Qt's own options ("-platform xcb") are known only
+    // to the application object, so a word the parser does not know waits for it when there is a display.
     const bool Parsed = Parser.parse(Arguments);
-    if (!Parsed || Parser.isSet(Help) || Parser.isSet(Version) || !Parser.positionalArguments().isEmpty()) {
-        // Help, the version and a wrong invocation are answered without a screen.
+    if (Parsed && (Parser.isSet(Help) || Parser.isSet(QStringLiteral("help-all")) || Parser.isSet(Version))) {
         QCoreApplication Text(argc, argv);
-        if (!Parsed || !Parser.positionalArguments().isEmpty()) {
-            const QString Why = Parsed ? QStringLiteral("unexpected argument '%1'")
-                                             .arg(Parser.positionalArguments().constFirst())
-                                       : Parser.errorText();
-            std::fprintf(stderr, "folio-app: %s\nusage: folio-app [--data DIR]; see folio-app --help\n",
-                         qPrintable(Why));
-            return 2;
-        }
         Parser.process(Text); // prints the help or the version and ends the program
         return 0;
     }
     if (!HaveDisplay()) {
-        std::fprintf(stderr, "folio-app: there is no display (DISPLAY is not set), and the program shows its "
-                             "reports in a window.\n"
-                             "Run it on a virtual screen (xvfb-run -a folio-app), or make a report as PDF "
-                             "without a screen:\n"
+        if (!Parsed || !Parser.positionalArguments().isEmpty())
+            return WrongInvocation(Parsed);
+        std::fprintf(stderr, "folio-app: there is no display (DISPLAY is not set); the program shows its\n"
+                             "reports in a window. Run it on a virtual screen (xvfb-run -a folio-app), or\n"
+                             "make a report as PDF without one:\n"
                              "  folio export DEFINITION.qrd --data DIR -o OUT.pdf\n");
         return 1;
     }
 
     QApplication App(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Folio"));
+    {
+        const bool ParsedHere = Parser.parse(App.arguments());
+        if (!ParsedHere || !Parser.positionalArguments().isEmpty())
+            return WrongInvocation(ParsedHere);
+    }
 
     TFolioApplication::TOptions Options;
     Options.DefinitionDirectory = TFolioApplication::DefaultShareDirectory();
