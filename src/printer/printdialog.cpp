@@ -126,9 +126,10 @@ void TQRBasePrintDialog::TakeDeviceNames(const QPrinter& Source, bool Properties
     // properties show the printer's defaults, never this mode's choices, so only properties the user opened
     // speak for the printer; otherwise the earlier choices for the same printer stand.
     QMap<QString, QString> Driver = DriverOptionsOf(Source);
-    M.DefaultSource = Defaults.DefaultSource;
     if (!PropertiesShown && SamePrinter) {
-        M.DefaultSource = Before.DefaultSource;
+        // A source the Qt printer cannot name (one of the printer's own) comes back as automatic.
+        if (M.DefaultSource == DMBIN_AUTO)
+            M.DefaultSource = Before.DefaultSource;
         Driver = Before.DriverOptions;
     }
     if (const auto Slot = Driver.find(QStringLiteral("InputSlot")); Slot != Driver.end()) {

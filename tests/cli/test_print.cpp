@@ -78,10 +78,14 @@ void TestPrint::initTestCase()
 void TestPrint::WithoutPrintersNothingPrints()
 {
     // A spooler that is not there lists no printer.
+    const QByteArray Server = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", QFile::encodeName(FTmp.filePath(QStringLiteral("no-spooler.sock"))));
     FOLIO_RUN(R, {QStringLiteral("print"), FFile});
     FOLIO_RUN(L, {QStringLiteral("printers")});
-    qunsetenv("CUPS_SERVER");
+    if (Server.isEmpty())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", Server);
     QCOMPARE(R.ExitCode, 1);
     QVERIFY2(R.Err.contains(QStringLiteral("no printer is installed")), qPrintable(R.Err));
     QCOMPARE(L.ExitCode, 0);
