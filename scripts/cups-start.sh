@@ -10,6 +10,13 @@
 # Exports CUPS_SERVER (the server's socket), FOLIO_CUPS_OUT and FOLIO_CUPS_CAPTURE; the printing tests run
 # only when FOLIO_CUPS_OUT is set.
 
+# A digest of the system's CUPS files (configuration, queues, printcap, spool and state), to show that the
+# tests left them as they were.
+folio_cups_system_digest() {
+    find /etc/cups /etc/printcap /var/spool/cups /var/cache/cups /var/lib/cups -type f 2>/dev/null | sort |
+        xargs -r sha256sum 2>/dev/null | sha256sum | cut -d' ' -f1
+}
+
 folio_cups_start() {
     local here
     here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -123,6 +130,7 @@ folio_cups_stop() {
     fi
 }
 
+FOLIO_CUPS_SYSTEM_DIGEST="$(folio_cups_system_digest)"
 # Keep whatever the caller already runs at exit (the PostgreSQL server's stop).
 folio_cups_previous_trap="$(trap -p EXIT | sed -E "s/^trap -- '(.*)' EXIT$/\1/")"
 trap "folio_cups_stop; ${folio_cups_previous_trap}" EXIT
