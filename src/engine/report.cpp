@@ -710,7 +710,7 @@ void TQRCustomReport::BuildPages()
     const TQRUnit KeptUnit = Units();
     bool Opened = false, Activated = false, Prepared = false, Started = false;
     // The end step: the state is restored and the output ended whatever happened in between.
-    auto Finish = [&]() {
+    auto Finish = [&](bool Failed) {
         SetUnits(KeptUnit);
         if (Started)
             EndRunAll();
@@ -722,7 +722,8 @@ void TQRCustomReport::BuildPages()
         }
         FPageNumberEntry = FColumnNumberEntry = nullptr;
         if (Opened) {
-            if (FCancelRequested)
+            // A run to the printer that failed half-way is thrown away rather than printed in part.
+            if (FCancelRequested || (Failed && FReportPrinter->OutputTarget() == TQROutputTarget::otPrinter))
                 FReportPrinter->AbandonOutput();
             else
                 FReportPrinter->CloseOutput();
@@ -764,14 +765,14 @@ void TQRCustomReport::BuildPages()
             ClosePage();
     } catch (...) {
         try {
-            Finish();
+            Finish(true);
         } catch (...) {
             // The first failure is the one the caller hears of.
         }
         FFunctions->SetSourceDataSets(nullptr);
         throw;
     }
-    Finish();
+    Finish(false);
     FFunctions->SetSourceDataSets(nullptr);
 }
 
@@ -977,6 +978,7 @@ void TQRCustomReport::ApplyPrinterSettings()
     D.SetCollate(S.Collate());
     D.SetColorOption(S.ColorOption());
     D.SetExtendedDuplex(S.ExtendedDuplex());
+    D.SetDriverOptions(S.DriverOptions());
     P->SetApplyHandler(PrinterHandler(FOnApplyPrinterSettings, FOnApplyPrinterSettingsName, P));
     P->SetReadHandler(PrinterHandler(FOnGetPrinterSettings, FOnGetPrinterSettingsName, P));
 }

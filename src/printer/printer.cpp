@@ -334,11 +334,23 @@ void TQRPrinter::CloseOutput()
     if (FOutputState != TQROutputState::osRunning)
         return;
     if (FOutputTarget == TQROutputTarget::otPrinter) {
+        // A run cancelled on the way (the progress window's Cancel) is not printed in part: only a whole
+        // run reaches the printer.
+        if (FOutputCancelled) {
+            AbandonOutput();
+            return;
+        }
         if (FOpenPagePicture)
             ClosePicturePage(false);
         FPageCanvas = nullptr;
-        if (FPrintDevice->Printing())
-            FPrintDevice->EndDoc();
+        if (FPrintDevice->Printing()) {
+            FPrintDevice->EndDoc(CancelQuery());
+            if (FPrintDevice->Aborted()) {
+                // Cancelled while the job was being handed over: the spooler withdrew it.
+                FOutputState = TQROutputState::osComplete;
+                return;
+            }
+        }
     } else if (FPagesProduced > 0) {
         ClosePicturePage(true);
     }
@@ -351,6 +363,15 @@ void TQRPrinter::CloseOutput()
     ProcessMessages();
     if (FOutputTarget != TQROutputTarget::otPageStore && FAfterPrintHandler)
         FAfterPrintHandler(this);
+}
+
+std::function<bool()> TQRPrinter::CancelQuery()
+{
+    // Cancel clicks and other requests waiting in the queue are handled while the job is handed over.
+    return [this] {
+        ProcessMessages();
+        return FOutputCancelled;
+    };
 }
 
 void TQRPrinter::AbandonOutput()
@@ -560,12 +581,17 @@ void TQRPrinter::PrintStoredPages()
                 FStatusWindow = nullptr;
             ProgressUi->CloseProgress(Progress);
         }
+        // A failure half-way throws the job away: the pages before it are no use without the rest.
         if (Device.Printing())
-            Device.EndDoc();
+            Device.Abort();
         throw;
     }
-    if (Device.Printing())
-        Device.EndDoc();
+    if (Device.Printing()) {
+        if (FOutputCancelled)
+            Device.Abort();
+        else
+            Device.EndDoc(CancelQuery());
+    }
 }
 
 // ---- saved report files --------------------------------------------------------------------------------

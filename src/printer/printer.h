@@ -197,6 +197,8 @@ private:
     void SetScreenScales();
     void SetDeviceScales(bool RunStart);
     TDeviceCaps DeviceCaps();
+    // What the device asks while a job is handed over: whether the output was cancelled meanwhile.
+    std::function<bool()> CancelQuery();
 
     TPrinter* FPrintDevice = nullptr;
     std::unique_ptr<TPrinter> FOwnDevice;
