@@ -8,6 +8,7 @@
 #include "printer/printer.h"
 
 #include <cmath>
+#include <utility>
 
 namespace folio {
 
@@ -381,9 +382,13 @@ void TQRCustomLabel::PrintLines(long double Left, long double Top, long double W
     Canvas->SetTextAlign(Align);
 
     // 8-10. Lines, continuing where the previous page stopped.
+    // A continuation on a new page prints at least one line, even one taller than the room there: text
+    // that can never fit would otherwise hold its band back page after page.
+    bool MustPrintOne = !AllPrinted() && FNextLineIndex < FBrokenLines.size();
     if (AllPrinted())
         FNextLineIndex = 0;
-    while (FNextLineIndex < FBrokenLines.size() && LineFits()) {
+    while (FNextLineIndex < FBrokenLines.size() && (LineFits() || std::exchange(MustPrintOne, false))) {
+        MustPrintOne = false;
         PrintOneLine(FNextLineIndex);
         ++FNextLineIndex;
     }
@@ -421,7 +426,7 @@ bool TQRCustomLabel::LineFits()
     if (!FRun.Stretch)
         return false;
     TQRCustomBand* Band = ParentBand();
-    if (!Band || !Band->HasRoomFor(FRun.LineHeight))
+    if (!Band || !Band->CanReserveExtraHeight(FRun.LineHeight, FReserved))
         return false;
     const long double Remembered = FRun.Growth;
     Band->ReserveExtraHeight(FRun.LineHeight, FReserved, FRun.Growth);
