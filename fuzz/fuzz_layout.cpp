@@ -35,9 +35,8 @@ private:
 
 constexpr TQRPaperSize Papers[] = {TQRPaperSize::A4, TQRPaperSize::Letter, TQRPaperSize::A5,
                                    TQRPaperSize::Custom, TQRPaperSize::Statement};
-constexpr TQRBandType Kinds[] = {rbTitle,   rbPageHeader,  rbDetail,      rbPageFooter,
-                                 rbSummary, rbGroupHeader, rbGroupFooter, rbColumnHeader,
-                                 rbOverlay, rbChild};
+constexpr TQRBandType Kinds[] = {rbTitle,       rbPageHeader,  rbDetail,       rbPageFooter, rbSummary,
+                                 rbGroupHeader, rbGroupFooter, rbColumnHeader, rbOverlay,    rbChild};
 const char* const GroupExpressions[] = {"N", "N div 3", "N mod 2 = 0", "'x'", "N div 0", "1 +"};
 
 void SetupQt()
@@ -157,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const long long Bound = (4LL + Records) * (Bands + 1) * 4 * (TextLines + 2) + 16;
     R->SetOnEndPage([&](TQRCustomReport* Sender) {
         if (Sender->CurrentPage() > Bound) {
-            std::fprintf(stderr, "fuzz_layout: more than %lld pages for %d rows, %d bands and %d lines of text\n",
+            std::fprintf(stderr,
+                         "fuzz_layout: more than %lld pages for %d rows, %d bands and %d lines of text\n",
                          Bound, Records, Bands, TextLines);
             std::abort();
         }

@@ -323,8 +323,8 @@ void TQRCustomBand::MakeRoomForBand()
     // A band that does not fit a column holding nothing but its headers would not fit after a break
     // either: it prints there (cut at the room's end) instead of pushing page after page. While a page
     // or column starts, its headers print where they stand.
-    const bool Fits = FBandType == rbPageFooter || Need <= R->SpaceLeft() || R->StartingColumn() ||
-                      R->ColumnIsFresh();
+    const bool Fits =
+        FBandType == rbPageFooter || Need <= R->SpaceLeft() || R->StartingColumn() || R->ColumnIsFresh();
     if (Fits && R->CurrentPage() != 0) {
         if (FBandType == rbDetail)
             BreakInProgress = false;
@@ -470,8 +470,8 @@ void TQRCustomBand::ClipToRoom()
     TQRPrinter* Printer = R->ReportPrinter();
     TCanvas* Canvas = Printer->PageCanvas();
     Canvas->RemoveClipping();
-    Canvas->IntersectClipRect(Printer->ToDeviceX(0), Printer->ToDeviceY(0), Printer->ToDeviceX(R->Page()->Width()),
-                              Printer->ToDeviceY(FCutBottom));
+    Canvas->IntersectClipRect(Printer->ToDeviceX(0), Printer->ToDeviceY(0),
+                              Printer->ToDeviceX(R->Page()->Width()), Printer->ToDeviceY(FCutBottom));
 }
 
 QString TQRCustomBand::Describe() const
@@ -506,8 +506,9 @@ void TQRCustomBand::RenderBand()
             R->AdvanceColumn();
         FCutBottom = CutBottom();
         if (FCutBottom >= 0 && Height() != 0)
-            R->AddRunWarning(QStringLiteral("%1 is taller than the room on a page: printed cut at the page's end")
-                                 .arg(Describe()));
+            R->AddRunWarning(
+                QStringLiteral("%1 is taller than the room on a page: printed cut at the page's end")
+                    .arg(Describe()));
         TQRPrinter* Printer = R->ReportPrinter();
         if (!FTransparentBand) {
             const long double H = FPreCaluculateBandHeight ? MeasureStretchedHeight() : FSize->Height();

@@ -526,7 +526,6 @@ void TQRCustomReport::CollectDataSets(TComponent* Holder)
     }
 }
 
-
 void TQRCustomReport::BuildPages()
 {
     if (!FIdle)

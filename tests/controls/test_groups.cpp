@@ -118,12 +118,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("Headers");
         QTest::newRow("text compares case-sensitively")
             << "K" << QStringList{"a", "A", "A", "a"} << QStringList{"H a", "H A", "H a"};
-        QTest::newRow("equal text keeps the group") << "K" << QStringList{"x", "x", "x"} << QStringList{"H x"};
+        QTest::newRow("equal text keeps the group")
+            << "K" << QStringList{"x", "x", "x"} << QStringList{"H x"};
         QTest::newRow("a change of kind breaks, even to an equal-looking value")
             << "IF(K = 'n', 1, '1')" << QStringList{"n", "n", "s", "s", "n"}
             << QStringList{"H n", "H s", "H n"};
         QTest::newRow("error values break once, at the start")
-            << "K + 1" << QStringList{"a", "b", "c"} << QStringList{"H a"};
+            << "K * 2" << QStringList{"a", "b", "c"} << QStringList{"H a"};
     }
     void groupValueRules()
     {

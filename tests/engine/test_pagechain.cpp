@@ -91,8 +91,8 @@ struct TChainReport
 
 using TSetup = std::function<void(TChainReport&)>;
 
-TQRLabel* AddLabel(TQRCustomBand& Band, long double Left, long double Top, long double Width, long double Height,
-                   const QString& Caption)
+TQRLabel* AddLabel(TQRCustomBand& Band, long double Left, long double Top, long double Width,
+                   long double Height, const QString& Caption)
 {
     auto* L = new TQRLabel(&Band);
     L->Size()->SelectUnit(TQRUnit::Native);
@@ -152,46 +152,43 @@ private Q_SLOTS:
                    F.Band(rbPageFooter, 600 * 254.0L / 96, "PF");
                })
             << 2 << 2 << true;
-        QTest::newRow("portrait headers turned landscape")
-            << TSetup([](TChainReport& F) {
-                   F.R->Page()->SetOrientation(TPrinterOrientation::poLandscape);
-                   F.Band(rbPageHeader, 1000, "PH");
-                   F.Band(rbDetail, 100, "D");
-                   F.Band(rbPageFooter, 1000, "PF");
-               })
-            << 2 << 2 << true;
+        QTest::newRow("portrait headers turned landscape") << TSetup([](TChainReport& F) {
+            F.R->Page()->SetOrientation(TPrinterOrientation::poLandscape);
+            F.Band(rbPageHeader, 1000, "PH");
+            F.Band(rbDetail, 100, "D");
+            F.Band(rbPageFooter, 1000, "PF");
+        }) << 2 << 2 << true;
         QTest::newRow("column header that does not fit under the page header, two columns")
             << TSetup([](TChainReport& F) {
                    F.R->Page()->SetColumns(2);
                    F.Band(rbPageHeader, 1000, "PH");
                    F.Band(rbColumnHeader, 2000, "CH");
-                   F.Band(rbDetail, 100, "D")->Size()->SetWidth(1000);
+                   F.Band(rbDetail, 100, "D");
                })
             << 3 << 2 << true;
-        QTest::newRow("column header forcing a new column, two columns")
-            << TSetup([](TChainReport& F) {
-                   F.R->Page()->SetColumns(2);
-                   F.Band(rbColumnHeader, 100, "CH")->SetForceNewColumn(true);
-                   F.Band(rbDetail, 100, "D")->Size()->SetWidth(1000);
-               })
-            << 60 << 2 << false;
+        QTest::newRow("column header forcing a new column, two columns") << TSetup([](TChainReport& F) {
+            F.R->Page()->SetColumns(2);
+            F.Band(rbColumnHeader, 100, "CH")->SetForceNewColumn(true);
+            F.Band(rbDetail, 100, "D");
+        }) << 60 << 2 << false;
         QTest::newRow("column header forcing a new page over details forcing new pages")
             << TSetup([](TChainReport& F) {
                    F.Band(rbColumnHeader, 100, "CH")->SetForceNewPage(true);
                    F.Band(rbDetail, 100, "D")->SetForceNewPage(true);
                })
             << 3 << 3 << false;
-        QTest::newRow("every band forcing a new page over an empty table")
-            << TSetup([](TChainReport& F) {
-                   for (auto [Type, Caption] : {std::pair{rbTitle, "T"}, {rbPageHeader, "PH"},
-                                                {rbColumnHeader, "CH"}, {rbDetail, "D"}, {rbSummary, "S"},
-                                                {rbPageFooter, "PF"}}) {
-                       TQRBand* B = F.Band(Type, 100, QString::fromLatin1(Caption));
-                       B->SetForceNewPage(true);
-                       B->SetForceNewColumn(true);
-                   }
-               })
-            << 0 << 3 << false;
+        QTest::newRow("every band forcing a new page over an empty table") << TSetup([](TChainReport& F) {
+            for (auto [Type, Caption] : {std::pair{rbTitle, "T"},
+                                         {rbPageHeader, "PH"},
+                                         {rbColumnHeader, "CH"},
+                                         {rbDetail, "D"},
+                                         {rbSummary, "S"},
+                                         {rbPageFooter, "PF"}}) {
+                TQRBand* B = F.Band(Type, 100, QString::fromLatin1(Caption));
+                B->SetForceNewPage(true);
+                B->SetForceNewColumn(true);
+            }
+        }) << 0 << 3 << false;
     }
     void noEndlessChainOfPages()
     {
@@ -229,7 +226,8 @@ private Q_SLOTS:
                     QCOMPARE(T.Y, Px(200));
         }
         QCOMPARE(F.R->RunWarnings(),
-                 QStringList{"band DBand (Detail) is taller than the room on a page: printed cut at the page's end"});
+                 QStringList{
+                     "band DBand (Detail) is taller than the room on a page: printed cut at the page's end"});
         // The cut keeps the band out of the footer area: the rectangle's right side stops where the footer
         // begins (2970 - 100 - 100).
         const QImage Image = P->StoredPage(3)->ToImage();
@@ -303,10 +301,10 @@ private Q_SLOTS:
         QTest::addColumn<long double>("Width");
         QTest::addColumn<long double>("Length");
         QTest::addColumn<long double>("PageLength");
-        QTest::newRow("custom 100 x 150 mm") << int(TQRPaperSize::Custom) << false << 1000.0L << 1500.0L
-                                             << 1500.0L;
-        QTest::newRow("custom 100 x 150 mm, landscape keeps its length") << int(TQRPaperSize::Custom) << true
-                                                                         << 1000.0L << 1500.0L << 1500.0L;
+        QTest::newRow("custom 100 x 150 mm")
+            << int(TQRPaperSize::Custom) << false << 1000.0L << 1500.0L << 1500.0L;
+        QTest::newRow("custom 100 x 150 mm, landscape keeps its length")
+            << int(TQRPaperSize::Custom) << true << 1000.0L << 1500.0L << 1500.0L;
         QTest::newRow("statement, a paper printers seldom list")
             << int(TQRPaperSize::Statement) << false << 0.0L << 0.0L << 2159.0L;
         QTest::newRow("A5 landscape") << int(TQRPaperSize::A5) << true << 0.0L << 0.0L << 1480.0L;
