@@ -422,11 +422,15 @@ std::unique_ptr<TMetafile> TQRPrinter::StoredPage(int N)
 
 int TQRPrinter::LayoutPaperWidth() const
 {
+    if (FLayoutWidth > 0 && FLayoutLength > 0)
+        return FLayoutWidth;
     return CurrentOrientation() == TPrinterOrientation::poPortrait ? PaperWidthValue() : PaperLengthValue();
 }
 
 int TQRPrinter::LayoutPaperLength() const
 {
+    if (FLayoutWidth > 0 && FLayoutLength > 0)
+        return FLayoutLength;
     return CurrentOrientation() == TPrinterOrientation::poPortrait ? PaperLengthValue() : PaperWidthValue();
 }
 
@@ -529,7 +533,7 @@ void TQRPrinter::PrintStoredPages()
         if (ShowProgress && ProgressInterfaceClass()) {
             ProgressUi = ProgressInterfaceClass()();
             if (ProgressUi) {
-                Progress = ProgressUi->OpenProgress(this);
+                Progress = ProgressUi->OpenProgress(this, true);
                 FStatusWindow = Progress;
             }
         }
@@ -602,6 +606,8 @@ void TQRPrinter::LoadSavedReport(const QString& Path)
         DiscardPages();
     FPageStore->OpenSavedFile(Path);
     FPagesProduced = FPageStore->StoredPageCount();
+    // The file's pages bring their own paper.
+    FLayoutWidth = FLayoutLength = 0;
     SetScreenScales();
     if (FPagesProduced > 0) {
         std::unique_ptr<TMetafile> First = FPageStore->ReadPage(1);
