@@ -28,5 +28,12 @@ echo "test.sh: building the tests (sanitizer build)"
 started=$SECONDS
 NINJA_STATUS="[%f/%t %p, %es] " cmake --build --preset asan --target folio_test_programs
 echo "test.sh: built in $((SECONDS - started)) s; running the tests"
-ctest --preset asan --output-on-failure -j2
+test_status=0
+ctest --preset asan --output-on-failure -j2 || test_status=$?
+# The test print server runs from a folder of its own: the system's CUPS files must be as they were.
+if [ -n "${FOLIO_CUPS_SYSTEM_DIGEST:-}" ] && [ "$FOLIO_CUPS_SYSTEM_DIGEST" != "$(folio_cups_system_digest)" ]; then
+  echo "test.sh: the system's CUPS files changed while the tests ran" >&2
+  test_status=1
+fi
+[ "$test_status" -eq 0 ] || exit "$test_status"
 exit "$format_status"

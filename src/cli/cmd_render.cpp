@@ -163,6 +163,12 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
     QCoreApplication::processEvents();
     if (!Printer)
         throw EPlatformError(Definition, QStringLiteral("the report is already being built"));
+    // What could not be laid out as designed is said, not hidden: the pages were made regardless.
+    if (!Report->RunWarnings().isEmpty())
+        if (auto* Terminal = dynamic_cast<TTerminalProgress*>(Progress))
+            Terminal->Clear();
+    for (const QString& Warning : Report->RunWarnings())
+        Err(QStringLiteral("%1: warning: %2\n").arg(Definition, Warning));
     return Printer;
 }
 
