@@ -104,8 +104,9 @@ private Q_SLOTS:
                       QStringLiteral("-o"), Out});
         qputenv("TMPDIR", KeptTmp);
         QCOMPARE(R.ExitCode, 0);
-        QCOMPARE(R.Out, QStringLiteral("%1 pages\n").arg(Pages));
+        QCOMPARE(R.Out, QString());
         QVERIFY2(R.Err.contains(Def + QStringLiteral(": warning: ") + Warning), qPrintable(R.Err));
+        QVERIFY2(R.Err.endsWith(QStringLiteral("%1 pages to %2\n").arg(Pages).arg(Out)), qPrintable(R.Err));
         QCOMPARE(QDir(Tmp.path()).entryList(QDir::Files), QStringList());
     }
 
