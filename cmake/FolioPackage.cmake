@@ -32,5 +32,12 @@ foreach(_lib ${_folio_link_order})
     endif()
   endif()
 endforeach()
+if(FOLIO_SANITIZE)
+  # Sanitized libraries need the sanitizers' runtime in the program.
+  string(APPEND FOLIO_PC_LIBS " -fsanitize=address,undefined")
+endif()
+# The prefix is found from where the file lies, so that an installation moved elsewhere (or made with
+# cmake --install --prefix) still describes itself.
+file(RELATIVE_PATH FOLIO_PC_TO_PREFIX /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/folio.pc.in ${PROJECT_BINARY_DIR}/folio.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/folio.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
