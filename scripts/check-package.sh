@@ -5,6 +5,7 @@
 #   listing          a report made in code -> PDF; pdftotext must show the group sums and the grand total
 #   from-definition  a hand-written definition with a query parameter -> PDF of that region only
 #   embedded-preview the preview control in the example's own window, offscreen: its page count
+# and that the code fragments of docs/api.md are still those of the examples.
 #
 #   scripts/check-package.sh [BUILD_DIR]     (default: build-debug; scripts/test.sh passes build-asan)
 #
@@ -139,6 +140,17 @@ else
   fail "pkg-config does not know folio"
 fi
 step "built and ran listing through pkg-config"
+
+# docs/api.md shows code from the examples: each of its C++ fragments must still be in one of them
+# (compared line by line without the indentation).
+missing=$(awk '
+  function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
+  FILENAME ~ /\.cpp$/ { code = code trim($0) "\n"; next }
+  /^```cpp/ { inside = 1; fragment = ""; first = FNR; next }
+  /^```/ && inside { inside = 0; if (index(code, fragment) == 0) print "docs/api.md:" first; next }
+  inside { fragment = fragment trim($0) "\n" }
+' examples/*/main.cpp docs/api.md)
+for place in $missing; do fail "$place: a code fragment that no example holds any more"; done
 
 if [ "$failures" -gt 0 ]; then
   echo "check-package: $failures failures ($((SECONDS - started)) s)" >&2
