@@ -5,7 +5,8 @@
 #   listing          a report made in code -> PDF; pdftotext must show the group sums and the grand total
 #   from-definition  a hand-written definition with a query parameter -> PDF of that region only
 #   embedded-preview the preview control in the example's own window, offscreen: its page count
-# and that the code fragments of docs/api.md are still those of the examples.
+# and that the code fragments of docs/api.md are still those of the examples, and makes the Debian package
+# (cpack -G DEB) and checks its list of files.
 #
 #   scripts/check-package.sh [BUILD_DIR]     (default: build-debug; scripts/test.sh passes build-asan)
 #
@@ -18,7 +19,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   echo "check-package: $build_dir is no configured build tree (cmake --preset debug makes one)" >&2
   exit 2
 fi
-for tool in pdftotext pkg-config; do
+for tool in pdftotext pkg-config cpack dpkg-deb; do
   command -v "$tool" >/dev/null 2>&1 || { echo "check-package: $tool is not installed" >&2; exit 2; }
 done
 work=$(mktemp -d)
@@ -40,7 +41,7 @@ step() {
 started=$SECONDS
 
 # What is installed: the libraries, the programs and the sample tables.
-cmake --build "$build_dir" --target folio folio-app folio_samples -j"$jobs" >"$work/build.log" ||
+cmake --build "$build_dir" --target folio folio-app folio_samples folio_manpage -j"$jobs" >"$work/build.log" ||
   { cat "$work/build.log" >&2; exit 1; }
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log"
 step "installed into a temporary prefix"
@@ -140,6 +141,23 @@ else
   fail "pkg-config does not know folio"
 fi
 step "built and ran listing through pkg-config"
+
+# The Debian package made from the same build tree: it must hold the programs, the libraries and headers,
+# the CMake and pkg-config packages, the menu entry with its icon and the manual page.
+if (cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1); then
+  deb=$(ls "$work"/deb/folio_*.deb)
+  contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+  expect "$(basename "$deb")" "$contents" ./usr/bin/folio ./usr/bin/folio-app ./usr/lib/libfolio_engine.a \
+    ./usr/include/folio/engine/report.h ./usr/lib/cmake/Folio/FolioConfig.cmake \
+    ./usr/lib/cmake/Folio/FolioConfigVersion.cmake ./usr/lib/pkgconfig/folio.pc \
+    ./usr/share/applications/folio.desktop ./usr/share/icons/hicolor/scalable/apps/folio.svg \
+    ./usr/share/man/man1/folio.1.gz ./usr/share/folio/report1.qrd
+  expect "$(basename "$deb") control" "$(dpkg-deb -f "$deb" Depends)" libqt6widgets6 libcups2 libqt6sql6-sqlite
+else
+  cat "$work/cpack.log" >&2
+  fail "cpack -G DEB"
+fi
+step "made the Debian package"
 
 # docs/api.md shows code from the examples: each of its C++ fragments must still be in one of them
 # (compared line by line without the indentation).
