@@ -142,6 +142,16 @@ else
 fi
 step "built and ran listing through pkg-config"
 
+# Every installed header can be included from the prefix alone: none names a header that is not installed.
+(cd "$prefix/include/folio" && find . -name '*.h' | sed 's|^\./|#include "|; s|$|"|' | sort) >"$work/headers.cpp"
+# shellcheck disable=SC2046 # the flags are words
+if ! "${compiler:-c++}" -fsyntax-only $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags folio) \
+  "$work/headers.cpp" 2>"$work/headers.err"; then
+  head -20 "$work/headers.err" >&2
+  fail "the installed headers do not compile on their own"
+fi
+step "compiled every installed header"
+
 # The Debian package made from the same build tree: it must hold the programs, the libraries and headers,
 # the CMake and pkg-config packages, the menu entry with its icon and the manual page.
 if (cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1); then
