@@ -223,8 +223,8 @@ int RunClasses(const QStringList& Args)
 const TCommandRegistration ClassesCommand(
     {QStringLiteral("classes"), QStringLiteral("classes [--markdown]"),
      QStringLiteral("list the classes a definition may name, with their properties and events"), RunClasses,
-     QStringLiteral("Lists every registered class with its published properties (type, default, allowed\n"
-                    "values) and its events.\n\n"
+     QStringLiteral("Lists every registered class with its published properties (type, default,\n"
+                    "allowed values) and its events.\n\n"
                     "Options:\n"
                     "  --markdown  write the list as the Markdown of docs/classes.md\n")});
 
