@@ -309,7 +309,7 @@ void TQRCustomLabel::PrintLines(long double Left, long double Top, long double W
         if (FOnPrint)
             FOnPrint(this, Value);
         else
-            InvokeNamedHandler(this, FOnPrintName, Q_ARG(QObject*, this), Q_ARG(QString*, &Value));
+            InvokeHandler<TLabelPrintHandler>(this, "OnPrint", FOnPrintName, this, Value);
         Canvas->SetFont(*FFont);
         Height = Size()->Height();
         LineHeight = Canvas->TextHeight(QStringLiteral("W")) / Printer->ScaleY();

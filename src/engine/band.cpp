@@ -348,7 +348,7 @@ void TQRCustomBand::FireBeforePrint(bool& Print)
     if (FOnBeforePrint)
         FOnBeforePrint(this, Print);
     else if (!FBeforePrintName.isEmpty())
-        InvokeNamedHandler(this, FBeforePrintName, Q_ARG(QObject*, this), Q_ARG(bool*, &Print));
+        InvokeHandler<TBandBeforePrintHandler>(this, "BeforePrint", FBeforePrintName, this, Print);
 }
 
 void TQRCustomBand::FireAfterPrint(bool Printed)
@@ -356,7 +356,7 @@ void TQRCustomBand::FireAfterPrint(bool Printed)
     if (FOnAfterPrint)
         FOnAfterPrint(this, Printed);
     else if (!FAfterPrintName.isEmpty())
-        InvokeNamedHandler(this, FAfterPrintName, Q_ARG(QObject*, this), Q_ARG(bool, Printed));
+        InvokeHandler<TBandAfterPrintHandler>(this, "AfterPrint", FAfterPrintName, this, Printed);
 }
 
 void TQRCustomBand::PrintControls()

@@ -455,25 +455,26 @@ void TQRCustomReport::FireBeforePrint(bool& PrintReport)
     if (FOnBeforePrint)
         FOnBeforePrint(this, PrintReport);
     else if (!FBeforePrintName.isEmpty())
-        InvokeNamedHandler(this, FBeforePrintName, Q_ARG(QObject*, this), Q_ARG(bool*, &PrintReport));
+        InvokeHandler<TReportBeforePrintHandler>(this, "BeforePrint", FBeforePrintName, this, PrintReport);
 }
 
-void TQRCustomReport::FirePageEvent(const TPageEvent& Handler, const QString& Name)
+void TQRCustomReport::FirePageEvent(const TPageEvent& Handler, const char* Property, const QString& Name)
 {
     if (Designing())
         return;
     if (Handler)
         Handler(this);
     else if (!Name.isEmpty())
-        InvokeNamedHandler(this, Name, Q_ARG(QObject*, this));
+        InvokeHandler<TReportPageHandler>(this, Property, Name, this);
 }
 
-void TQRCustomReport::FireNotify(const TNotifyEvent& Handler, const QString& Name, QObject* Sender)
+void TQRCustomReport::FireNotify(const TNotifyEvent& Handler, const char* Property, const QString& Name,
+                                 QObject* Sender)
 {
     if (Handler)
         Handler(Sender);
     else if (!Name.isEmpty())
-        InvokeNamedHandler(this, Name, Q_ARG(QObject*, Sender));
+        InvokeHandler<TObjectNotifyHandler>(this, Property, Name, Sender);
 }
 
 namespace {
@@ -580,7 +581,7 @@ void TQRCustomReport::OpenPage()
     TQREvEnvironment::SetConstantInteger(FPageNumberEntry, FCurrentPage);
     FReportPrinter->AdvancePage();
     FCursorY = Round(FPage->TopMargin());
-    FirePageEvent(FOnStartPage, FOnStartPageName);
+    FirePageEvent(FOnStartPage, "OnStartPage", FOnStartPageName);
     if (FCurrentPage > 1 || FOptions.testFlag(qrreport::FirstPageHeader))
         EmitBand(FindBandOfType(rbPageHeader));
     FColumnTop = FCursorY;
@@ -599,7 +600,7 @@ void TQRCustomReport::ClosePage()
     if (!(FRunComplete && !FOptions.testFlag(qrreport::LastPageFooter)))
         EmitBand(FindBandOfType(rbPageFooter));
     DrawPageOverlay();
-    FirePageEvent(FOnEndPage, FOnEndPageName);
+    FirePageEvent(FOnEndPage, "OnEndPage", FOnEndPageName);
 }
 
 void TQRCustomReport::DrawPageOverlay()
@@ -785,9 +786,9 @@ bool TQRCustomReport::AcquirePrinter()
     FReportPrinter = new TQRPrinter(this);
     FReportPrinter->SetStatusWindow(Status);
     FReportPrinter->SetAfterPreviewHandler(
-        [this](TQRPrinter*) { FireNotify(FOnAfterPreview, FAfterPreviewName, this); });
+        [this](TQRPrinter*) { FireNotify(FOnAfterPreview, "AfterPreview", FAfterPreviewName, this); });
     FReportPrinter->SetAfterPrintHandler(
-        [this](TQRPrinter*) { FireNotify(FOnAfterPrint, FAfterPrintName, this); });
+        [this](TQRPrinter*) { FireNotify(FOnAfterPrint, "AfterPrint", FAfterPrintName, this); });
     return true;
 }
 
@@ -819,12 +820,12 @@ void TQRCustomReport::RunPreview()
     Printer->SetJobTitle(FReportTitle);
     if (FOnPreview || !FOnPreviewName.isEmpty())
         Printer->SetPreviewHandler(
-            [this](TQRPrinter* Sender) { FireNotify(FOnPreview, FOnPreviewName, Sender); });
+            [this](TQRPrinter* Sender) { FireNotify(FOnPreview, "OnPreview", FOnPreviewName, Sender); });
     ApplyPrinterSettings();
     Printer->ShowPreview();
     BuildPages();
     Printer->SetPagesFinal(true);
-    FireNotify(FOnAfterPreview, FAfterPreviewName, this);
+    FireNotify(FOnAfterPreview, "AfterPreview", FAfterPreviewName, this);
     if (FCancelRequested) {
         if (FReportPrinter == Printer) {
             delete Printer;
@@ -977,19 +978,20 @@ void TQRCustomReport::ApplyPrinterSettings()
     D.SetCollate(S.Collate());
     D.SetColorOption(S.ColorOption());
     D.SetExtendedDuplex(S.ExtendedDuplex());
-    P->SetApplyHandler(PrinterHandler(FOnApplyPrinterSettings, FOnApplyPrinterSettingsName, P));
-    P->SetReadHandler(PrinterHandler(FOnGetPrinterSettings, FOnGetPrinterSettingsName, P));
+    P->SetApplyHandler(
+        PrinterHandler(FOnApplyPrinterSettings, "OnApplyPrinterSettings", FOnApplyPrinterSettingsName, P));
+    P->SetReadHandler(
+        PrinterHandler(FOnGetPrinterSettings, "OnGetPrinterSettings", FOnGetPrinterSettingsName, P));
 }
 
-TQRPrinterEvent TQRCustomReport::PrinterHandler(const TQRPrinterEvent& Handler, const QString& Name,
-                                                TQRPrinter* Printer)
+TQRPrinterEvent TQRCustomReport::PrinterHandler(const TQRPrinterEvent& Handler, const char* Property,
+                                                const QString& Name, TQRPrinter* Printer)
 {
     if (Handler || Name.isEmpty())
         return Handler;
     // A handler named in the definition gets the report printer whose settings these are.
-    return [this, Name, Printer](TPrinterSettings&, bool& Cancel, TDeviceMode& DevMode) {
-        InvokeNamedHandler(this, Name, Q_ARG(QObject*, Printer), Q_ARG(bool*, &Cancel),
-                           Q_ARG(folio::TDeviceMode*, &DevMode));
+    return [this, Property, Name, Printer](TPrinterSettings&, bool& Cancel, TDeviceMode& DevMode) {
+        InvokeHandler<TPrinterSettingsHandler>(this, Property, Name, Printer, Cancel, &DevMode);
     };
 }
 
@@ -1042,7 +1044,7 @@ void TQRReport::RunDataLoop()
         C->SetNeedDataHandler(FOnNeedData);
     else if (!OnNeedDataName().isEmpty())
         C->SetNeedDataHandler([this](QObject* Sender, bool& More) {
-            InvokeNamedHandler(this, OnNeedDataName(), Q_ARG(QObject*, Sender), Q_ARG(bool*, &More));
+            InvokeHandler<TNeedDataHandler>(this, "OnNeedData", OnNeedDataName(), Sender, More);
         });
     else
         C->SetNeedDataHandler(nullptr);

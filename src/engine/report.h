@@ -273,7 +273,7 @@ public:
     QObject* ReportObject() override { return this; }
     const TQRPrinterSettings& ReportPrinterSettings() const override { return *FPrinterSettings; }
     bool ReportShowProgress() const override { return FShowProgress; }
-    void ReportAfterPrint() override { FireNotify(FOnAfterPrint, FAfterPrintName, this); }
+    void ReportAfterPrint() override { FireNotify(FOnAfterPrint, "AfterPrint", FAfterPrintName, this); }
     long double ReportPageWidth() const override;
     long double ReportPageLength() const override;
 
@@ -296,10 +296,11 @@ protected:
     // Paper extent down the page for the room check and for bottom alignment.
     long double PageExtent(bool CustomUsesLength) const;
     void FireBeforePrint(bool& PrintReport);
-    void FirePageEvent(const TPageEvent& Handler, const QString& Name);
-    void FireNotify(const TNotifyEvent& Handler, const QString& Name, QObject* Sender);
+    void FirePageEvent(const TPageEvent& Handler, const char* Property, const QString& Name);
+    void FireNotify(const TNotifyEvent& Handler, const char* Property, const QString& Name, QObject* Sender);
     // The printer-settings handler set in code, else one calling the handler the definition names.
-    TQRPrinterEvent PrinterHandler(const TQRPrinterEvent& Handler, const QString& Name, TQRPrinter* Printer);
+    TQRPrinterEvent PrinterHandler(const TQRPrinterEvent& Handler, const char* Property, const QString& Name,
+                                   TQRPrinter* Printer);
 
     TQRCustomController* FController = nullptr; // owned
     QList<TQRCustomBand*> FBandList;
@@ -363,14 +364,23 @@ class TQRReport : public TQRCustomReport
 {
     Q_OBJECT
     Q_CLASSINFO("ident:AfterPreview", "true")
+    Q_CLASSINFO("handler:AfterPreview", "(TObject*)")
     Q_CLASSINFO("ident:AfterPrint", "true")
+    Q_CLASSINFO("handler:AfterPrint", "(TObject*)")
     Q_CLASSINFO("ident:BeforePrint", "true")
+    Q_CLASSINFO("handler:BeforePrint", "(TQRCustomReport*, bool&)")
     Q_CLASSINFO("ident:OnEndPage", "true")
+    Q_CLASSINFO("handler:OnEndPage", "(TQRCustomReport*)")
     Q_CLASSINFO("ident:OnStartPage", "true")
+    Q_CLASSINFO("handler:OnStartPage", "(TQRCustomReport*)")
     Q_CLASSINFO("ident:OnNeedData", "true")
+    Q_CLASSINFO("handler:OnNeedData", "(TObject*, bool&)")
     Q_CLASSINFO("ident:OnPreview", "true")
+    Q_CLASSINFO("handler:OnPreview", "(TObject*)")
     Q_CLASSINFO("ident:OnGetPrinterSettings", "true")
+    Q_CLASSINFO("handler:OnGetPrinterSettings", "(TObject*, bool&, TDeviceMode*)")
     Q_CLASSINFO("ident:OnApplyPrinterSettings", "true")
+    Q_CLASSINFO("handler:OnApplyPrinterSettings", "(TObject*, bool&, TDeviceMode*)")
     Q_CLASSINFO("default:PrintIfEmpty", "True")
     Q_CLASSINFO("default:ShowProgress", "True")
     Q_CLASSINFO("default:SnapToGrid", "True")

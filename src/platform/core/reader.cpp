@@ -3,6 +3,7 @@
 #include "platform/core/classregistry.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
+#include "platform/core/handlerregistry.h"
 #include "platform/core/storedproperty.h"
 
 #include <QFile>
@@ -235,10 +236,21 @@ void TReader::ReadProperty(TComponent* C, const TDefProperty& P)
             }
             FFixups.append({Target, QByteArray(SP->Meta.name()), P.Value.Text, P.ValueAt});
             return;
-        default:
+        default: {
             // The property's own messages name it.
             Guard(P.ValueAt, QString(), [&] { SP->Set(Target, P.Value); });
+            // A handler name must name a registered handler of its event on an owner, checked now rather
+            // than when the event first fires.
+            const QString Signature =
+                THandlerRegistry::DeclaredSignature(Target->metaObject(), SP->Meta.name());
+            if (!Signature.isEmpty()) {
+                const QString Why = THandlerRegistry::Refusal(Target, SP->Name(),
+                                                              SP->Meta.read(Target).toString(), Signature);
+                if (!Why.isEmpty())
+                    Fail(P.ValueAt, Why);
+            }
             return;
+        }
         }
     }
     // The extra stored properties the class defines.
