@@ -1,6 +1,7 @@
 // The main window as designed, and what its buttons do with the report windows.
 #include "app/application.h"
 #include "app/form1.h"
+#include "engine/report.h"
 #include "platform/core/classregistry.h"
 #include "platform/core/errors.h"
 #include "reports/form2.h"

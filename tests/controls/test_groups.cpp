@@ -280,6 +280,7 @@ private Q_SLOTS:
         QTemporaryDir Dir;
         const QString File = Dir.filePath(QStringLiteral("shop.db"));
         TQuery Setup;
+        Setup.SetWritable(true);
         Setup.SetDatabaseName(File);
         for (const char* Sql :
              {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(20))",
