@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "cli/detailrows.h"
 #include "cli/progress.h"
+#include "cli/runoptions.h"
 #include "export/csvexportfilter.h"
 #include "export/exportfilter.h"
 #include "export/exportthread.h"
@@ -19,8 +20,10 @@ namespace folio::cli {
 
 namespace {
 
-const QString ExportUsage = QStringLiteral(
-    "export INPUT.QRP -o OUTPUT [--format pdf|png|txt|csv] [--pages 3-5] [--dpi N] [--data DIR]");
+const QString ExportUsage =
+    QStringLiteral(
+        "export INPUT.QRP -o OUTPUT [--format pdf|png|txt|csv] [--pages 3-5] [--dpi N] [--data DIR] ") +
+    RunOptionsUsage();
 const QString SearchUsage = QStringLiteral("search FILE.QRP TEXT [--match-case]");
 
 int Usage(const QString& Why, const QString& Line)
@@ -140,7 +143,11 @@ int Export(const QStringList& Args)
     for (int I = 0; I < Args.size(); ++I) {
         const QString& A = Args[I];
         const bool HasValue = I + 1 < Args.size();
-        if ((A == QLatin1String("-o") || A == QLatin1String("--output")) && HasValue)
+        QString Why;
+        if (ParseRunOption(Args, I, Why)) {
+            if (!Why.isEmpty())
+                return Usage(Why, ExportUsage);
+        } else if ((A == QLatin1String("-o") || A == QLatin1String("--output")) && HasValue)
             Output = Args[++I];
         else if (A == QLatin1String("--format") && HasValue)
             Format = Args[++I].toLower();
@@ -162,6 +169,9 @@ int Export(const QStringList& Args)
     }
     if (Input.isEmpty() || Output.isEmpty())
         return Usage(QStringLiteral("export needs an input file and -o OUTPUT"), ExportUsage);
+    // Refused before anything is read or built: writing over the input itself.
+    NoteInputFile(Input);
+    RequireNotAnInput(Output);
     RegisterExportFilters();
     if (Format.isEmpty())
         Format = QFileInfo(Output).suffix().toLower();

@@ -1,12 +1,15 @@
 // folio render DEFINITION [--data DIR] -o FILE.QRP: builds a definition's report headlessly into a saved
 // report file. folio definition paint DEFINITION -o FILE.png [--zoom N]: paints its design surface.
 #include "cli/command.h"
+#include "cli/runoptions.h"
 #include "engine/report.h"
 #include "expr/environment.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
 #include "platform/core/reader.h"
 #include "platform/data/dataset.h"
+#include "platform/data/table.h"
+#include "platform/sql/query.h"
 #include "printer/messages.h"
 #include "printer/pagesink.h"
 #include "printer/printer.h"
@@ -40,7 +43,13 @@ TArgs Parse(const QStringList& Args, bool WithData, bool WithZoom, const QString
     for (int I = 0; I < Args.size(); ++I) {
         const QString& W = Args[I];
         const bool HasValue = I + 1 < Args.size();
-        if ((W == QLatin1String("-o") || W == QLatin1String("--output")) && HasValue)
+        QString Why;
+        if (WithData && ParseRunOption(Args, I, Why)) {
+            if (!Why.isEmpty()) {
+                Err(QStringLiteral("folio: %1\nusage: folio %2\n").arg(Why, Usage));
+                return A;
+            }
+        } else if ((W == QLatin1String("-o") || W == QLatin1String("--output")) && HasValue)
             A.Output = Args[++I];
         else if (WithData && W == QLatin1String("--data") && HasValue)
             A.Data = Args[++I];
@@ -155,10 +164,32 @@ private:
     TEachPage FEachPage;
 };
 
-// Builds the definition's report into a page-store printer; Root keeps the components alive.
+std::unique_ptr<TQRPrinter> BuildNamed(const QString& Definition, const QString& DataDir,
+                                       std::unique_ptr<TComponent>& Root, QObject* Progress,
+                                       const std::function<void(TQRCustomReport& Report)>& Prepare);
+
+// Builds the definition's report into a page-store printer; Root keeps the components alive. A failure
+// names the definition first, whatever part of it failed (a query, a table, a handler).
 std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& DataDir,
                                   std::unique_ptr<TComponent>& Root, QObject* Progress,
                                   const std::function<void(TQRCustomReport& Report)>& Prepare = {})
+{
+    try {
+        return BuildNamed(Definition, DataDir, Root, Progress, Prepare);
+    } catch (const EDefinitionError&) {
+        throw;
+    } catch (const EOutputIsInput&) {
+        throw;
+    } catch (const EPlatformError& E) {
+        if (E.FileName() == Definition)
+            throw;
+        throw EPlatformError(Definition, E.Message());
+    }
+}
+
+std::unique_ptr<TQRPrinter> BuildNamed(const QString& Definition, const QString& DataDir,
+                                       std::unique_ptr<TComponent>& Root, QObject* Progress,
+                                       const std::function<void(TQRCustomReport& Report)>& Prepare)
 {
     TQRCustomReport* Report = nullptr;
     Root = LoadDefinition(Definition, Report);
@@ -166,11 +197,16 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
         Terminal->SetReport(Report);
     // Headless: the queue holds only progress, so it is pumped every 5 ms rather than after every record.
     TQRCustomReport::SetPumpInterval(5);
-    if (!DataDir.isEmpty())
+    // With a data folder every file the definition names is taken inside it, and only there.
+    if (!DataDir.isEmpty()) {
+        RequireFolder(DataDir, QStringLiteral("--data"));
         ForEachDataSet(Root.get(), [&](TDataSet* D) {
-            if (D->metaObject()->indexOfProperty("DatabaseName") >= 0)
-                D->setProperty("DatabaseName", DataDir);
+            if (auto* T = qobject_cast<TTable*>(D))
+                T->SetDataFolder(DataDir);
+            else if (auto* Q = qobject_cast<TQuery*>(D))
+                Q->SetDataFolder(DataDir);
         });
+    }
     // The report's own table is opened here when no handler of the definition does it.
     if (auto* R = qobject_cast<TQRReport*>(Report))
         if (R->DataSet() && !R->DataSet()->Active())
@@ -186,10 +222,14 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
 
 int RunRender(const QStringList& Args)
 {
-    const QString Usage = QStringLiteral("render DEFINITION [--data DIR] -o FILE.QRP");
+    const QString Usage =
+        QStringLiteral("render DEFINITION [--data DIR] %1 -o FILE.QRP").arg(RunOptionsUsage());
     const TArgs A = Parse(Args, true, false, Usage);
     if (!A.Ok)
         return 2;
+    // Refused before the build: writing the report over its own definition.
+    NoteInputFile(A.Definition);
+    RequireNotAnInput(A.Output);
     std::unique_ptr<TComponent> Root;
     TTerminalProgress Progress;
     const auto Printer = Build(A.Definition, A.Data, Root, &Progress);
@@ -237,7 +277,8 @@ int RunPaint(const QStringList& Args)
 }
 
 const TCommandRegistration
-    Render({QStringLiteral("render"), QStringLiteral("render DEFINITION [--data DIR] -o FILE.QRP"),
+    Render({QStringLiteral("render"),
+            QStringLiteral("render DEFINITION [--data DIR] %1 -o FILE.QRP").arg(RunOptionsUsage()),
             QStringLiteral("build a definition's report into a saved report file"), RunRender});
 const TCommandRegistration Paint({QStringLiteral("definition paint"),
                                   QStringLiteral("definition paint DEFINITION -o FILE.png [--zoom N]"),

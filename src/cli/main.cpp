@@ -1,5 +1,6 @@
 // folio: the headless tool. Dispatches to the subcommands registered by the cmd_*.cpp sources.
 #include "cli/command.h"
+#include "platform/core/fileaccess.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -85,8 +86,13 @@ int main(int argc, char** argv)
                 .arg(Args.join(QLatin1Char(' '))));
         return 2;
     }
+    // A batch tool never writes an output over one of its inputs (the definition, a table, the report).
+    folio::SetGuardOutputs(true);
     try {
         return Best->Run(Args.mid(BestWords));
+    } catch (const folio::EOutputIsInput& E) {
+        Err(QStringLiteral("folio: %1\n").arg(E.Message()));
+        return 2;
     } catch (const std::exception& E) {
         Err(QStringLiteral("folio: %1\n").arg(QString::fromUtf8(E.what())));
         return 1;

@@ -421,6 +421,7 @@ void TQRPageList::OpenSavedFile(const QString& Path)
     // A FIFO or device would block or never end; a directory is no report.
     RequireRegularFile(Path);
     std::unique_ptr<TQRStream> Stream = TQRStream::OpenOnFile(Path);
+    NoteInputFile(Path);
     FPageStream = std::move(Stream);
     FOpenedFile = Path;
     try {

@@ -105,7 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("Text");
         QTest::addColumn<bool>("WithData");
         QTest::addColumn<QString>("Message");
-        QTest::newRow("no table there") << Definition() << false << QStringLiteral("T.DBF");
+        QTest::newRow("no data folder there")
+            << Definition() << false << QStringLiteral("--data names no folder");
         QTest::newRow("no report in the definition")
             << QByteArray("object T: TTable\nend\n") << true << QStringLiteral("holds no report");
         QTest::newRow("a broken definition")

@@ -89,6 +89,7 @@ TComponent* TReader::ReadFile(const QString& FileName, TComponent* Root, const Q
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly))
         throw EDefinitionError(FileName, 0, 0, F.errorString());
+    NoteInputFile(FileName);
     if (F.size() > MaxFileSize)
         throw EDefinitionError(FileName, 0, 0, QStringLiteral("file larger than %1 bytes").arg(MaxFileSize));
     const QByteArray Bytes = F.read(MaxFileSize + 1);

@@ -1,6 +1,7 @@
 #include "platform/sql/query.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
 
 #include <QAtomicInt>
 #include <QDeadlineTimer>
@@ -208,6 +209,13 @@ void TQuery::SetWritable(bool Value)
     FWritable = Value;
 }
 
+void TQuery::SetDataFolder(const QString& Value)
+{
+    CheckInactive();
+    DropConnection();
+    FDataFolder = Value;
+}
+
 void TQuery::SetConnectionName(const QString& Value)
 {
     CheckInactive();
@@ -258,16 +266,28 @@ QString TQuery::Connection()
         throw EPlatformError(Name(), QStringLiteral("the SQL driver %1 is not available").arg(Driver));
     const bool Sqlite = Driver == QLatin1String("QSQLITE");
     const bool InMemory = FDatabaseName.isEmpty() || FDatabaseName == QLatin1String(":memory:");
+    QString File = FDatabaseName;
+    if (Sqlite && !InMemory && !FDataFolder.isEmpty()) {
+        File = PathInsideFolder(FDataFolder, FDatabaseName, QStringLiteral("database"));
+        RequireInsideFolder(FDataFolder, File, QStringLiteral("database"));
+    }
     // Read-only SQLite never creates a file, and would say only "unable to open database file".
-    if (Sqlite && !InMemory && !FWritable && !QFileInfo(FDatabaseName).isFile())
-        throw EPlatformError(FDatabaseName, QFileInfo::exists(FDatabaseName)
-                                                ? QStringLiteral("the database is not a regular file")
-                                                : QStringLiteral("the database file does not exist"));
+    if (Sqlite && !InMemory && !FWritable) {
+        try {
+            RequireRegularFile(File);
+        } catch (const EPlatformError& E) {
+            if (!QFileInfo(File).isSymLink() && !QFileInfo::exists(File))
+                throw EPlatformError(File, QStringLiteral("the database file does not exist"));
+            throw;
+        }
+    }
+    if (Sqlite && !InMemory)
+        NoteInputFile(File);
     const QString C = QStringLiteral("folio.query.%1").arg(ConnectionCounter.fetchAndAddRelaxed(1));
     {
         QSqlDatabase Db = QSqlDatabase::addDatabase(Driver, C);
         if (Sqlite)
-            Db.setDatabaseName(InMemory ? QStringLiteral(":memory:") : FDatabaseName);
+            Db.setDatabaseName(InMemory ? QStringLiteral(":memory:") : File);
         else
             Db.setDatabaseName(FDatabaseName);
         if (!FHostName.isEmpty())

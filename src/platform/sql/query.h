@@ -71,6 +71,10 @@ public:
     // published property: no definition can switch it on. Off at creation.
     bool Writable() const { return FWritable; }
     void SetWritable(bool Value);
+    // Confines an SQLite database to a folder (a batch run's data folder): DatabaseName must then name a
+    // file inside it (no absolute name, no ".."), also when followed through its links. Not published.
+    QString DataFolder() const { return FDataFolder; }
+    void SetDataFolder(const QString& Value);
 
     // Seconds a connection to a database server may take before it fails.
     static constexpr int ConnectTimeout = 5;
@@ -110,6 +114,7 @@ private:
     TParams FParams;
     QString FOwnConnection; // the Qt connection this query made, kept across reopening
     bool FWritable = false;
+    QString FDataFolder;
     QList<TColumnInfo> FColumns;
     std::unique_ptr<QSqlQuery> FCursor; // the open result, fetched forward
     QList<QList<QVariant>> FWindow;     // the last rows fetched, at most two: the one before and the newest
