@@ -5,6 +5,7 @@
 #include "engine/band.h"
 #include "engine/handlers.h"
 #include "engine/report.h"
+#include "platform/graphics/paintercanvas.h"
 #include "printer/printer.h"
 
 #include <cmath>
@@ -18,6 +19,23 @@ int MulDivRound(int Value, int Numerator, int Denominator)
     if (Denominator == 0)
         return 0;
     return static_cast<int>(std::nearbyint(static_cast<long double>(Value) * Numerator / Denominator));
+}
+
+// How far the text keeps off a frame line, in native units at Scale device pixels per native unit: the
+// line's width in points, rounded to whole native units; a one-pixel line (-1) keeps one device pixel.
+// No width keeps the text outside its box.
+long double FrameInset(const TQRFrame& Frame, long double Scale)
+{
+    if (Frame.Width() == -1)
+        return Scale > 0 ? 1 / Scale : 0;
+    return std::max(0.0L, std::nearbyint(Frame.Width() / 72.0L * 254.0L));
+}
+
+// Screen pixels an auto-sized control adds for each side line: the width in points read as pixels, one
+// for a one-pixel line, none for a width below that.
+int FrameLinePixels(const TQRFrame& Frame)
+{
+    return Frame.Width() == -1 ? 1 : std::max(0, Frame.Width());
 }
 } // namespace
 
@@ -92,9 +110,10 @@ void TQRCustomLabel::FontChanged()
     FMeasureFontValid = false;
     if (FFollowing)
         return;
-    // A font set on the control itself stops it from following its parent's, as on the platform.
-    if (!Loading())
-        FParentFont = false;
+    // A font set on the control itself stops it from following its parent's, as on the platform; a
+    // definition that sets Font.* means that font too, whether or not it also says ParentFont = False
+    // (a later "ParentFont = True" still wins).
+    FParentFont = false;
     BreakIntoLines();
 }
 
@@ -246,9 +265,9 @@ void TQRCustomLabel::BreakIntoLines()
     for (const QString& Line : std::as_const(FBrokenLines))
         W = std::max(W, TextPixelWidth(Line));
     if (Frame()->DrawLeft())
-        W += Frame()->Width();
+        W += FrameLinePixels(*Frame());
     if (Frame()->DrawRight())
-        W += Frame()->Width();
+        W += FrameLinePixels(*Frame());
     int NewLeft = Left();
     switch (EffectiveAlignment()) {
     case taRightJustify:
@@ -268,6 +287,67 @@ void TQRCustomLabel::BreakIntoLines()
         SetBounds(NewLeft, Top(), W, NewHeight);
         FResizing = false;
     }
+}
+
+// ---- Design surface ----
+
+void TQRCustomLabel::PaintDesign(TPainterCanvas& Canvas)
+{
+    if (InRun())
+        return;
+    const int W = Width(), H = Height();
+    if (!Transparent()) {
+        Canvas.Brush()->SetStyle(TBrush::bsSolid);
+        Canvas.Brush()->SetColor(Color());
+        Canvas.FillRect(0, 0, W, H);
+    }
+    // The designed text: the caption (a data field shows its field name, an expression its text), in
+    // the control's font at the zoomed size, broken as the control breaks it.
+    QStringList Lines;
+    TQRLineBreaker Breaker(
+        Lines, [this](const QString& T) { return TextPixelWidth(T); }, W, FAutoSize, FWordWrap);
+    Breaker.AppendSourceLine(FCaption);
+    Canvas.SetFont(*FFont);
+    Canvas.Font()->SetSize(MulDivRound(std::abs(FFont->Size()), ZoomPercent(), 100));
+    Canvas.SetBkMode(bmTransparent);
+    const long double Scale = DesignScale();
+    const bool AnyFrame = Frame()->HasAnyLine();
+    const int InsetX = AnyFrame ? std::max(0, Frame()->Thickness(Scale)) : 0;
+    const int InsetY = AnyFrame ? std::max(0, Frame()->Thickness(Scale)) : 0;
+    const int Left = Frame()->DrawLeft() ? InsetX : 0;
+    const int Right = W - (Frame()->DrawRight() ? InsetX : 0);
+    int X = Left;
+    quint32 Align = TA_TOP;
+    switch (EffectiveAlignment()) {
+    case taLeftJustify:
+        Align |= TA_LEFT;
+        break;
+    case taRightJustify:
+        Align |= TA_RIGHT;
+        X = Right;
+        break;
+    case taCenter:
+        Align |= TA_CENTER;
+        X = (Left + Right) / 2;
+        break;
+    }
+    const quint32 Options = UseRightToLeftReading() ? ETO_RTLREADING : 0;
+    if (UseRightToLeftReading())
+        Align |= TA_RTLREADING;
+    Canvas.SetTextAlign(Align);
+    Canvas.IntersectClipRect(0, 0, W, H);
+    const int LineHeight = Canvas.TextHeight(QStringLiteral("W"));
+    int Y = Frame()->DrawTop() ? InsetY : 0;
+    for (const QString& Line : std::as_const(Lines)) {
+        if (Y >= H)
+            break;
+        if (!Line.isEmpty())
+            Canvas.ExtTextOut(X, Y, Options, nullptr, Line);
+        Y += LineHeight;
+    }
+    Canvas.RemoveClipping();
+    Canvas.SetTextAlign(TA_LEFT | TA_TOP);
+    PaintDesignMarks(Canvas);
 }
 
 // ---- Printing ----
@@ -337,14 +417,19 @@ void TQRCustomLabel::PrintLines(long double Left, long double Top, long double W
     if (!Transparent())
         FillStrip(Left, Top, Left + Width, Top + Height);
 
-    // 4. Frame inset: frame widths are points.
-    const long double FrameWidth = std::nearbyint(Frame()->Width() / 72.0L * 254.0L);
+    // 4. Frame inset: frame widths are points. The right line is kept clear too, or right-aligned text
+    // would end under it.
+    const long double InsetX = FrameInset(*Frame(), Printer->ScaleX());
+    const long double InsetY = FrameInset(*Frame(), Printer->ScaleY());
     const bool AnyFrame = Frame()->HasAnyLine();
+    long double RightInset = 0;
     if (AnyFrame) {
         if (Frame()->DrawTop())
-            Top += FrameWidth;
+            Top += InsetY;
         if (Frame()->DrawLeft())
-            Left += FrameWidth;
+            Left += InsetX;
+        if (Frame()->DrawRight())
+            RightInset = InsetX;
     }
 
     // 5.
@@ -369,11 +454,11 @@ void TQRCustomLabel::PrintLines(long double Left, long double Top, long double W
         break;
     case taRightJustify:
         Align |= TA_RIGHT;
-        FRun.TextX += Width;
+        FRun.TextX += Width - RightInset;
         break;
     case taCenter:
         Align |= TA_CENTER;
-        FRun.TextX += Width / 2;
+        FRun.TextX += (Width - RightInset) / 2;
         break;
     }
     if (UseRightToLeftReading())
@@ -392,8 +477,8 @@ void TQRCustomLabel::PrintLines(long double Left, long double Top, long double W
     // 11, 12.
     Canvas->RemoveClipping();
     if (AnyFrame) {
-        const int X1 = Printer->ToDeviceX(Left - FrameWidth);
-        const int Y1 = Printer->ToDeviceY(Top - FrameWidth);
+        const int X1 = Printer->ToDeviceX(Left - InsetX);
+        const int Y1 = Printer->ToDeviceY(Top - InsetY);
         const int X2 = Printer->ToDeviceX(Left + Width);
         const int Y2 = Printer->ToDeviceY(Top + Height + FRun.Growth);
         Frame()->DrawFrame(*Canvas, QRect(X1, Y1, X2 - X1, Y2 - Y1), Printer->ScaleX(), Printer->ScaleY());

@@ -86,6 +86,9 @@ public:
     virtual bool UseRightToLeftAlignment() const { return FBiDiMode == TBiDiMode::bdRightToLeft; }
     bool UseRightToLeftReading() const { return FBiDiMode != TBiDiMode::bdLeftToRight; }
 
+    // Paints the designed text over the control's colour, then the corner marks and the frame.
+    void PaintDesign(TPainterCanvas& Canvas) override;
+
     void DefineProperties(TFiler& Filer) override;
     bool IsPropertyStored(const QString& PropertyName) const override;
     void Loaded() override;

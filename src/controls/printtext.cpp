@@ -9,6 +9,10 @@ namespace folio {
 
 QString QRFieldPrintText(const TField& Field, const QString& Mask)
 {
+    // An empty value is empty whatever the mask: a mask would otherwise print it as zero, or as the
+    // date-time zero of 30 December 1899.
+    if (Field.IsNull())
+        return QString();
     if (Mask.isEmpty() || qobject_cast<const TStringField*>(&Field))
         return Field.DisplayText();
     if (qobject_cast<const TIntegerField*>(&Field)) // TSmallintField and TWordField derive from it

@@ -13,7 +13,8 @@ class TField;
 // The text a data-field control prints for the field at its current record. An empty mask, or a string
 // field, prints the display text; integer fields (TIntegerField, TSmallintField, TWordField) and float
 // fields (TFloatField, TCurrencyField, TBCDField) go through FormatFloat; date and time fields through
-// FormatDateTime. Any other field class prints its display text, mask or not.
+// FormatDateTime. Any other field class prints its display text, mask or not. A null value prints empty
+// with any mask.
 QString QRFieldPrintText(const TField& Field, const QString& Mask);
 
 // True for the fields printed line by line from their text (memo and blob fields).

@@ -5,11 +5,11 @@
 #include "engine/printable.h"
 #include "engine/report.h"
 #include "expr/environment.h"
+#include "platform/core/errors.h"
 #include "platform/data/dataset.h"
 #include "platform/sql/query.h"
+#include "platform/text/datetimeparse.h"
 #include "printer/printer.h"
-
-#include <QLocale>
 
 namespace folio {
 
@@ -430,13 +430,22 @@ void RefreshQueryParameters(TDataSet* DataSet, TQREvEnvironment* Environment)
     if (!Query || !Environment)
         return;
     Query->Close();
-    const QLocale Locale;
     for (int I = 0; I < Query->ParamCount(); ++I) {
         TParam* P = Query->Params().Items(I);
         if (Environment->IndexOf(P->Name()) < 0)
             continue;
         TQREvValue V;
         Environment->EntryValue(P->Name(), V);
+        // Dates and times given as text read the way the locale writes them (the DATE and TIME
+        // functions' own texts among them); text that is no date stops the run with its name.
+        auto Convert = [&](auto Parse) {
+            try {
+                return Parse(V.StrValue);
+            } catch (const EPlatformError& E) {
+                throw EPlatformError(Query->Name(),
+                                     QStringLiteral("parameter %1: %2").arg(P->Name(), E.Reason()));
+            }
+        };
         switch (P->DataType()) {
         case ftString:
             if (V.ValueKind == vkString)
@@ -460,15 +469,15 @@ void RefreshQueryParameters(TDataSet* DataSet, TQREvEnvironment* Environment)
             break;
         case ftDate:
             if (V.ValueKind == vkString)
-                P->SetAsDate(Locale.toDate(V.StrValue, QLocale::ShortFormat));
+                P->SetAsDate(Convert([](const QString& T) { return StrToDate(T); }));
             break;
         case ftTime:
             if (V.ValueKind == vkString)
-                P->SetAsTime(Locale.toTime(V.StrValue, QLocale::ShortFormat));
+                P->SetAsTime(Convert([](const QString& T) { return StrToTime(T); }));
             break;
         case ftDateTime:
             if (V.ValueKind == vkString)
-                P->SetAsDateTime(Locale.toDateTime(V.StrValue, QLocale::ShortFormat));
+                P->SetAsDateTime(Convert([](const QString& T) { return StrToDateTime(T); }));
             break;
         default:
             break;

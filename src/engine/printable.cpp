@@ -100,12 +100,20 @@ void TQRPrintable::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         return;
     }
     FBounds = QRect(ALeft, ATop, AWidth, AHeight);
+    WriteSize(ALeft, ATop, AWidth, AHeight, false);
+    if (FAlignToBand && !FAlignUpdating)
+        ApplyBandAlignment();
+}
+
+void TQRPrintable::WriteSize(int ALeft, int ATop, int AWidth, int AHeight, bool Exact)
+{
     // The native size follows, written in pixels at the current zoom.
     const TQRUnit Kept = FSize->CurrentUnit();
     FSize->SelectUnit(TQRUnit::Pixels);
-    // A bound that still rounds to the requested pixels keeps its exact native value.
+    // A bound that still rounds to the requested pixels keeps its exact native value, unless the
+    // pixels are all there is to go by.
     auto Sync = [&](int Index, int Pixels) {
-        if (TQRUnitBase::RoundToPixels(FSize->MeasureAt(Index)) != Pixels)
+        if (Exact || TQRUnitBase::RoundToPixels(FSize->MeasureAt(Index)) != Pixels)
             FSize->SetMeasureAt(Index, Pixels);
     };
     Sync(TQRPrintableSize::IndexHeight, AHeight);
@@ -113,8 +121,6 @@ void TQRPrintable::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     Sync(TQRPrintableSize::IndexTop, ATop);
     Sync(TQRPrintableSize::IndexLeft, ALeft);
     FSize->SelectUnit(Kept);
-    if (FAlignToBand && !FAlignUpdating)
-        ApplyBandAlignment();
 }
 
 void TQRPrintable::Loaded()
@@ -133,14 +139,25 @@ void TQRPrintable::Loaded()
         W = FPendingWidth;
     if ((H == 0 || NoValues) && FPendingHeight)
         H = FPendingHeight;
-    if (QRect(L, T, W, H) != FBounds)
+    if (NoValues) {
+        // Without "Values" the pixels are the size: 8 pixels is 21.17 native, not whatever native
+        // value happens to round to 8.
+        FBounds = QRect(L, T, W, H);
+        WriteSize(L, T, W, H, true);
+    } else if (QRect(L, T, W, H) != FBounds) {
         SetBounds(L, T, W, H);
+    }
+    // Placed on its parent, an aligned control moves to the band's edge or centre now that the band's
+    // width and its own are known.
     AttachToParent();
 }
 
 void TQRPrintable::ApplyBandAlignment()
 {
-    if (!FAlignToBand)
+    // While a definition is read the control's bounds are not yet its own (its "Values" come later):
+    // moving it now would record a stale position as one the definition wrote. It aligns when the
+    // loading completes.
+    if (!FAlignToBand || Loading())
         return;
     FAlignUpdating = true;
     const TQRCustomBand* Band = ParentBand();
@@ -240,12 +257,22 @@ void TQRPrintable::PaintDesign(TPainterCanvas& Canvas)
 {
     if (FInRun)
         return;
-    const int W = Width(), H = Height();
     if (!FTransparent) {
         Canvas.Brush()->SetStyle(TBrush::bsSolid);
         Canvas.Brush()->SetColor(clWhite);
-        Canvas.FillRect(0, 0, W, H);
+        Canvas.FillRect(0, 0, Width(), Height());
     }
+    PaintDesignMarks(Canvas);
+}
+
+long double TQRPrintable::DesignScale() const
+{
+    return FSize->ZoomPercent() * (FSize->ScreenResolution() / 254.0L) / 100;
+}
+
+void TQRPrintable::PaintDesignMarks(TPainterCanvas& Canvas)
+{
+    const int W = Width(), H = Height();
     Canvas.Pen()->SetStyle(TPen::psSolid);
     Canvas.Pen()->SetColor(clBlack);
     Canvas.Pen()->SetWidth(1);
@@ -253,8 +280,7 @@ void TQRPrintable::PaintDesign(TPainterCanvas& Canvas)
     Canvas.Polyline({{0, H - 4}, {0, H - 1}, {3, H - 1}});
     Canvas.Polyline({{W - 4, 0}, {W - 1, 0}, {W - 1, 3}});
     Canvas.Polyline({{W - 4, H - 1}, {W - 1, H - 1}, {W - 1, H - 4}});
-    const long double Scale = FSize->ZoomPercent() * (FSize->ScreenResolution() / 254.0L) / 100;
-    FFrame->DrawFrame(Canvas, QRect(0, 0, W - 1, H - 1), Scale, Scale);
+    FFrame->DrawFrame(Canvas, QRect(0, 0, W - 1, H - 1), DesignScale(), DesignScale());
 }
 
 } // namespace folio

@@ -127,9 +127,16 @@ protected:
     // The native device rectangle of the control's box at (X, Y) on the run printer.
     QRect DeviceRect(int X, int Y) const;
     virtual void Invalidate();
+    // The corner marks and the frame of the design image, drawn over what the control painted.
+    void PaintDesignMarks(TPainterCanvas& Canvas);
+    // Screen pixels per native unit on the design surface at the control's zoom.
+    long double DesignScale() const;
 
 private:
     void BoundsChanged();
+    // Writes pixel bounds into the native size; Exact writes each bound even when the native value
+    // already rounds to it.
+    void WriteSize(int ALeft, int ATop, int AWidth, int AHeight, bool Exact);
 
     bool FAlignUpdating = false;
     TAlignment FAlignment = taLeftJustify;

@@ -6,6 +6,9 @@ namespace folio {
 TQRPrintableSize::TQRPrintableSize(TQRSizeHost* AOwningControl, int ScreenResolution)
     : TQRUnitBase(ScreenResolution), FOwningControl(AOwningControl)
 {
+    // The native size of the control's first bounds, so that they read back as they are: a size of 20
+    // native (7.56 pixels) would round to 8 and move a new control, or one loaded at 0, to 8,8.
+    FWidth = FHeight = UnitToNative(TQRUnit::Pixels, true, 10);
 }
 
 long double& TQRPrintableSize::Field(int Index)

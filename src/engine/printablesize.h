@@ -40,10 +40,11 @@ private:
     long double Field(int Index) const;
     static bool IsHorizontal(int Index) { return Index == IndexLeft || Index == IndexWidth; }
 
-    long double FHeight = 20;
-    long double FLeft = 20;
-    long double FTop = 20;
-    long double FWidth = 20;
+    // A new control stands at its parent's origin, 10 x 10 screen pixels (set in the constructor).
+    long double FHeight = 0;
+    long double FLeft = 0;
+    long double FTop = 0;
+    long double FWidth = 0;
     TQRSizeHost* FOwningControl; // not owned
 };
 

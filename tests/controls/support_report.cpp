@@ -113,6 +113,38 @@ QStringList TextsOnly(TQRPrinter& Printer)
     return Result;
 }
 
+QList<TPageItem> PageItems(TQRPrinter& Printer, int Page)
+{
+    QList<TPageItem> Items;
+    const auto Picture = Printer.StoredPage(Page);
+    if (!Picture)
+        return Items;
+    Picture->EnumerateRecords([&](const TEmfRecord& R) {
+        const emf::TRecordView V{R.Bytes.data(), R.Size};
+        TPageItem Item;
+        if (R.Type == U_EMR_RECTANGLE) {
+            Item.Kind = TPageItem::Box;
+            Item.Left = V.I32(8);
+            Item.Top = V.I32(12);
+            // Fills are recorded one pixel larger for the null pen, which leaves out the last row and
+            // column: the filled area ends before the recorded edge less one.
+            Item.Right = V.I32(16) - 1;
+            Item.Bottom = V.I32(20) - 1;
+            Items << Item;
+        } else if (R.Type == U_EMR_EXTTEXTOUTW) {
+            qint32 X = 0, Y = 0;
+            Item.Kind = TPageItem::Text;
+            if (emf::RecordText(V, Item.String, X, Y)) {
+                Item.At = QPoint(X, Y);
+                Item.Options = V.U32(52);
+                Items << Item;
+            }
+        }
+        return true;
+    });
+    return Items;
+}
+
 int Px(long double Native)
 {
     return TQRUnitBase::RoundToPixels(Native * 96 / 254);

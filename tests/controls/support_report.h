@@ -68,6 +68,19 @@ std::unique_ptr<TQRPrinter> Build(TQRCustomReport& Report);
 QStringList Texts(TQRPrinter& Printer);
 // Only the texts, in order.
 QStringList TextsOnly(TQRPrinter& Printer);
+// One drawing of a page as recorded: a filled rectangle (left, top, right, bottom of the filled area;
+// right and bottom excluded) or a text at its reference point with its output options (ETO_RTLREADING).
+struct TPageItem
+{
+    enum TKind { Box, Text };
+    TKind Kind = Box;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0; // Box
+    QPoint At;                                    // Text
+    quint32 Options = 0;                          // Text
+    QString String;                               // Text
+};
+// The rectangles and texts of one stored page, in drawing order.
+QList<TPageItem> PageItems(TQRPrinter& Printer, int Page = 1);
 // A native length in page pixels (96 per inch).
 int Px(long double Native);
 // One line as Texts gives it.

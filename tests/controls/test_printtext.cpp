@@ -67,6 +67,44 @@ private Q_SLOTS:
         QVERIFY(!QRFieldHoldsMemo(*Field));
     }
 
+    // An empty value prints empty through any mask: not as zero, and not as the date-time zero of 30
+    // December 1899.
+    void EmptyValuesPrintEmpty_data()
+    {
+        QTest::addColumn<QString>("Column");
+        QTest::addColumn<QString>("Mask");
+        QTest::newRow("date with a mask") << "DAY"
+                                          << "dd mmm yyyy";
+        QTest::newRow("date without a mask") << "DAY"
+                                             << "";
+        QTest::newRow("float with a mask") << "MONEY"
+                                           << "0.00";
+        QTest::newRow("integer with a mask") << "QTY"
+                                             << "#,##0";
+        QTest::newRow("logical with a mask") << "OK"
+                                             << "0.00";
+        QTest::newRow("string with a mask") << "MARK"
+                                            << "0.00";
+    }
+
+    void EmptyValuesPrintEmpty()
+    {
+        QFETCH(QString, Column);
+        QFETCH(QString, Mask);
+        QTemporaryDir Dir;
+        auto Table = WriteTable(Dir, QStringLiteral("T"),
+                                {{QStringLiteral("MONEY"), 'N', 12, 5},
+                                 {QStringLiteral("MARK"), 'C', 10, 0},
+                                 {QStringLiteral("QTY"), 'N', 6, 0},
+                                 {QStringLiteral("DAY"), 'D', 8, 0},
+                                 {QStringLiteral("OK"), 'L', 1, 0}},
+                                {{QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}});
+        Table->Open();
+        TField* Field = Table->FieldByName(Column);
+        QVERIFY(Field->IsNull());
+        QCOMPARE(QRFieldPrintText(*Field, Mask), QString());
+    }
+
     void MemoLines_data()
     {
         QTest::addColumn<QString>("Text");

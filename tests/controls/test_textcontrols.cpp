@@ -5,6 +5,7 @@
 #include "platform/text/format.h"
 #include "support_report.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace folio;
@@ -239,6 +240,63 @@ private Q_SLOTS:
         QCOMPARE(TextsOnly(*P), Printed.isEmpty() ? QStringList() : QStringList{Printed});
         // After the build the control shows its field name again.
         QCOMPARE(Text->Caption(), Field);
+    }
+
+    // A money field prints as money in the locale's currency format, as "%m" formats it, unless a mask
+    // says otherwise; an empty value prints nothing, whatever the mask.
+    void moneyAndEmptyFields_data()
+    {
+        QTest::addColumn<QString>("Locale");
+        QTest::addColumn<QString>("Field");
+        QTest::addColumn<QString>("Mask");
+        QTest::addColumn<QString>("Printed");
+        QTest::newRow("money, en_US") << "en_US"
+                                      << "C"
+                                      << ""
+                                      << "$1,234.35";
+        QTest::newRow("money, de_DE") << "de_DE"
+                                      << "C"
+                                      << ""
+                                      << "1.234,35 \u20ac";
+        QTest::newRow("money through a mask") << "en_US"
+                                              << "C"
+                                              << "0.000"
+                                              << "1234.346";
+        QTest::newRow("empty date with a mask") << "en_US"
+                                                << "D"
+                                                << "dd/mm/yyyy"
+                                                << "";
+        QTest::newRow("empty money") << "en_US"
+                                     << "E"
+                                     << ""
+                                     << "";
+        QTest::newRow("empty money with a mask") << "en_US"
+                                                 << "E"
+                                                 << "0.00"
+                                                 << "";
+    }
+
+    void moneyAndEmptyFields()
+    {
+        QFETCH(QString, Locale);
+        QFETCH(QString, Field);
+        QFETCH(QString, Mask);
+        QFETCH(QString, Printed);
+        const TFormatSettings Settings = TFormatSettings::FromLocale(QLocale(Locale));
+        SetFormatSettings(Settings);
+        auto Restore = qScopeGuard([] { SetFormatSettings(TFormatSettings()); });
+        const QString Expected = Printed;
+        if (Field == QLatin1String("C") && Mask.isEmpty())
+            QCOMPARE(Expected, Format(QStringLiteral("%m"), 1234.3456L));
+        TDetailReport F({{1234.3456, QVariant(), QVariant()}}, {{QStringLiteral("C"), ftCurrency},
+                                                                {QStringLiteral("D"), ftDate},
+                                                                {QStringLiteral("E"), ftCurrency}});
+        auto* Text = AddText<TQRDBText>(*F.Detail, 0, 0, 600, 40);
+        Text->SetDataSet(F.Data.get());
+        Text->SetDataField(Field);
+        Text->SetMask(Mask);
+        const auto P = Build(*F.R);
+        QCOMPARE(TextsOnly(*P), Expected.isEmpty() ? QStringList() : QStringList{Expected});
     }
 
     // A memo field prints line by line; with AutoStretch its 100 lines run from the detail band onto the

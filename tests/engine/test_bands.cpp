@@ -361,6 +361,24 @@ private Q_SLOTS:
             QCOMPARE(S->Left(), Left + 20);
     }
 
+    // A new control stands at its band's origin, 10 x 10 pixels, and its native size says the same (so a
+    // band width or zoom change re-applying it does not move it).
+    void newPrintableStartsAtTheOrigin()
+    {
+        auto R = MakeReport();
+        TQRBand* B = AddBand(*R, rbDetail, 100);
+        auto* P = new TMark(B, QStringLiteral("M"));
+        QCOMPARE(P->BoundsRect(), QRect(0, 0, 10, 10));
+        P->Size()->SelectUnit(TQRUnit::Pixels);
+        QCOMPARE(double(P->Size()->Left()), 0.0);
+        QCOMPARE(double(P->Size()->Top()), 0.0);
+        QCOMPARE(double(P->Size()->Width()), 10.0);
+        QCOMPARE(double(P->Size()->Height()), 10.0);
+        R->SetZoom(200);
+        R->SetZoom(100);
+        QCOMPARE(P->BoundsRect(), QRect(0, 0, 10, 10));
+    }
+
     void movingAControlStoresItNatively()
     {
         auto R = MakeReport();

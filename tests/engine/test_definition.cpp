@@ -2,6 +2,7 @@
 // and a whole report built from a definition file over 1,000 records, checked against a golden dump of
 // its page records (record type and position).
 #include "controls/controlclasses.h"
+#include "controls/label.h"
 #include "engine/engineclasses.h"
 #include "engine/handlers.h"
 #include "platform/core/classregistry.h"
@@ -261,6 +262,94 @@ private Q_SLOTS:
         QCOMPARE(S->BoundsRect(), QRect(12, 7, 30, 9));
         S->Size()->SelectUnit(TQRUnit::Pixels);
         QCOMPARE(double(S->Size()->Left()), 12.0);
+    }
+
+    // A control aligned to its band, read from a definition as the designer saves it (with "Values") or as
+    // written by hand (pixels only), stands at the top the definition gives and at the band's left,
+    // right or centre (band 718 pixels, control 40); its text prints there, and saving and reading it
+    // again changes nothing.
+    void alignedControlsLoadWhereTheyWereSaved_data()
+    {
+        QTest::addColumn<QString>("Alignment");
+        QTest::addColumn<bool>("WithValues");
+        QTest::addColumn<int>("Top");
+        QTest::addColumn<int>("Left");
+        QTest::newRow("left, top 0") << "taLeftJustify" << true << 0 << 0;
+        QTest::newRow("right, top 0") << "taRightJustify" << true << 0 << 678;
+        QTest::newRow("centre, top 0") << "taCenter" << true << 0 << 339;
+        QTest::newRow("right, top 8") << "taRightJustify" << true << 8 << 678;
+        QTest::newRow("right, top 0, pixels only") << "taRightJustify" << false << 0 << 678;
+        QTest::newRow("centre, top 8, pixels only") << "taCenter" << false << 8 << 339;
+        QTest::newRow("left, top 8, pixels only") << "taLeftJustify" << false << 8 << 0;
+    }
+    void alignedControlsLoadWhereTheyWereSaved()
+    {
+        QFETCH(QString, Alignment);
+        QFETCH(bool, WithValues);
+        QFETCH(int, Top);
+        QFETCH(int, Left);
+        const long double Native = 254.0L / 96;
+        QString Label =
+            QStringLiteral("      Left = %1\n      Top = %2\n      Width = 40\n      Height = 17\n")
+                .arg(Left)
+                .arg(Top);
+        if (WithValues)
+            Label +=
+                QStringLiteral("      Size.Values = (44.979166666666666664 %1 %2 105.833333333333333330)\n")
+                    .arg(double(Left * Native), 0, 'f', 15)
+                    .arg(double(Top * Native), 0, 'f', 15);
+        const QString Text = QStringLiteral("object Report1: TQRReport\n"
+                                            "  Page.PaperSize = A4\n"
+                                            "  Page.Values = (100 2970 100 2100 100 100 0)\n"
+                                            "  Units = MM\n"
+                                            "  object TitleBand1: TQRBand\n"
+                                            "    Height = 40\n"
+                                            "    Size.Values = (105.833333333333 1899.70833333333)\n"
+                                            "    BandType = rbTitle\n"
+                                            "    object QRLabel1: TQRLabel\n") +
+                             Label +
+                             QStringLiteral("      Alignment = %1\n"
+                                            "      AlignToBand = True\n"
+                                            "      AutoSize = False\n"
+                                            "      Caption = 'ABC'\n"
+                                            "    end\n"
+                                            "  end\n"
+                                            "end\n")
+                                 .arg(Alignment);
+        std::unique_ptr<TComponent> Root(TReader(QStringLiteral("aligned.qrd")).Read(Text));
+        auto* R = qobject_cast<TQRReport*>(Root.get());
+        QVERIFY(R);
+        auto* L = R->findChild<TQRLabel*>(QStringLiteral("QRLabel1"));
+        QVERIFY(L);
+        QCOMPARE(L->BoundsRect(), QRect(Left, Top, 40, 17));
+        R->SetUnits(TQRUnit::Native);
+        QVERIFY2(qAbs(L->Size()->Top() - Top * Native) < 1e-9L,
+                 qPrintable(QString::number(double(L->Size()->Top()))));
+
+        // The text prints at the control's place below the 100 native top margin.
+        {
+            const auto P = R->BuildToPageStore();
+            QVERIFY(P);
+            const long double X = 100 + L->Size()->Left();
+            const long double W = L->Size()->Width();
+            const long double TextX = Alignment == QLatin1String("taLeftJustify")    ? X
+                                      : Alignment == QLatin1String("taRightJustify") ? X + W
+                                                                                     : X + W / 2;
+            QCOMPARE(Texts(*P),
+                     QStringList{QStringLiteral("1: %1 %2 ABC").arg(Px(TextX)).arg(Px(100 + Top * Native))});
+        }
+
+        // Saved and read again, it stays put.
+        R->SetUnits(TQRUnit::MM);
+        const QString Saved = TWriter().Write(R);
+        QVERIFY2(Saved.contains(QStringLiteral("\n      Top = %1\n").arg(Top)) ||
+                     (Top == 0 && !Saved.contains(QLatin1String("\n      Top = "))),
+                 qPrintable(Saved));
+        std::unique_ptr<TComponent> Again(TReader(QStringLiteral("saved.qrd")).Read(Saved));
+        auto* L2 = Again->findChild<TQRLabel*>(QStringLiteral("QRLabel1"));
+        QVERIFY(L2);
+        QCOMPARE(L2->BoundsRect(), QRect(Left, Top, 40, 17));
+        QCOMPARE(TWriter().Write(Again.get()), Saved);
     }
 
     // The golden report: title, page header, column header, detail, summary and page footer with

@@ -327,8 +327,10 @@ void TestUnits::ValuesListsKeepFullPrecision()
     Copy.LoadValuesList(PageValuesProperty.Write());
     QCOMPARE(NumbersOf(Copy.SaveValuesList()), PageValues);
 
+    // A new control's size: at its parent's origin, 10 x 10 pixels (height, left, top, width).
     TQRPrintableSize Size(nullptr, 96);
-    QCOMPARE(NumbersOf(Size.SaveValuesList()), (QList<long double>{20, 20, 20, 20}));
+    const long double TenPixels = 10 * (254.0L / 96) / 100 * 100;
+    QCOMPARE(NumbersOf(Size.SaveValuesList()), (QList<long double>{TenPixels, 0, 0, TenPixels}));
 }
 
 void TestUnits::BadValuesListsAreRefused_data()
@@ -353,7 +355,8 @@ void TestUnits::BadValuesListsAreRefused()
         QVERIFY2(E.Reason().contains(QLatin1String("TQRPrintableSize needs a list of 4 numbers")),
                  qPrintable(E.Reason()));
     }
-    QCOMPARE(NumbersOf(Size.SaveValuesList()), (QList<long double>{20, 20, 20, 20}));
+    const long double TenPixels = 10 * (254.0L / 96) / 100 * 100;
+    QCOMPARE(NumbersOf(Size.SaveValuesList()), (QList<long double>{TenPixels, 0, 0, TenPixels}));
 }
 
 void TestUnits::PrintableFollowsItsPanelZoom()

@@ -1,4 +1,6 @@
 // The shipped report windows: their definitions load, write back unchanged, and bind their tables.
+#include "controls/customlabel.h"
+#include "engine/band.h"
 #include "engine/report.h"
 #include "platform/core/errors.h"
 #include "platform/core/reader.h"
@@ -76,6 +78,53 @@ private Q_SLOTS:
         auto* Report = qobject_cast<TQRReport*>(Form->Report());
         QVERIFY(Report);
         QCOMPARE(Report->BoundsRect(), Bounds);
+    }
+
+    // The design surface of each report shows its texts: the heading's caption and the field's name, in
+    // the report's font, inside each control's box (ink about as wide as the text).
+    void designSurfaceShowsTheTexts_data()
+    {
+        QTest::addColumn<QString>("File");
+        QTest::addColumn<QString>("Control");
+        QTest::addColumn<QString>("Text");
+        QTest::newRow("report 1 heading") << "report1.qrd"
+                                          << "QRLabel1"
+                                          << "TEST1";
+        QTest::newRow("report 1 field") << "report1.qrd"
+                                        << "QRDBText1"
+                                        << "MARK";
+        QTest::newRow("report 2 heading") << "report2.qrd"
+                                          << "QRLabel1"
+                                          << "TEST2";
+        QTest::newRow("report 2 field") << "report2.qrd"
+                                        << "QRDBText1"
+                                        << "PNO";
+    }
+    void designSurfaceShowsTheTexts()
+    {
+        QFETCH(QString, File);
+        QFETCH(QString, Control);
+        QFETCH(QString, Text);
+        std::unique_ptr<TReportForm> Form;
+        if (File == QLatin1String("report1.qrd"))
+            Form = std::make_unique<TForm2>();
+        else
+            Form = std::make_unique<TForm3>();
+        TReader::ReadFile(DefinitionPath(File), Form.get());
+        auto* Report = qobject_cast<TQRReport*>(Form->Report());
+        QVERIFY(Report);
+        auto* Label = Report->findChild<TQRCustomLabel*>(Control);
+        QVERIFY(Label);
+        const QImage Image = Report->PaintDesignImage();
+        const QRect Box = Label->BoundsRect().translated(Label->ParentBand()->BoundsRect().topLeft());
+        QRect Ink;
+        for (int Y = Box.top() + 1; Y < Box.bottom(); ++Y)
+            for (int X = Box.left() + 1; X < Box.right(); ++X)
+                if (qGray(Image.pixel(X, Y)) < 128)
+                    Ink = Ink.united(QRect(X, Y, 1, 1));
+        const int Width = TFontMetricsCache::TextWidth(Label->Font()->ToQFont(), Text);
+        QVERIFY2(!Ink.isEmpty() && Ink.width() >= Width - 4 && Ink.width() <= Width + 1,
+                 qPrintable(QStringLiteral("ink %1 wide, the text %2").arg(Ink.width()).arg(Width)));
     }
 
     // The window settings come through with colours and character sets given by name.

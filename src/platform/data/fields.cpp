@@ -1,6 +1,7 @@
 #include "platform/data/fields.h"
 
 #include "platform/core/errors.h"
+#include "platform/text/floatformat.h"
 
 #include <QLocale>
 #include <cmath>
@@ -215,6 +216,15 @@ bool TNumericField::AsBoolean() const
 QDateTime TNumericField::AsDateTime() const
 {
     AccessError(this, QStringLiteral("a date"));
+}
+
+// --- TCurrencyField ---
+
+QString TCurrencyField::DisplayText() const
+{
+    if (IsNull())
+        return QString();
+    return FormatCurrency(static_cast<long double>(AsFloat()));
 }
 
 // --- TBooleanField ---

@@ -92,13 +92,15 @@ public:
     TFieldType DataType() const override { return ftFloat; }
 };
 
-// Money column, held as a float.
+// Money column, held as a float. Its text is the plain number; its display text is money in the locale's
+// currency format (symbol, its place and the currency decimals), as "%m" formats it.
 class TCurrencyField : public TFloatField
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCurrencyField(TComponent* AOwner = nullptr) : TFloatField(AOwner) {}
     TFieldType DataType() const override { return ftCurrency; }
+    QString DisplayText() const override;
 };
 
 // Fixed-point decimal column, read as a float.
