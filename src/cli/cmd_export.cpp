@@ -123,12 +123,11 @@ int ExportDetailRows(const QString& Input, const QString& Output, const QString&
                      ExportUsage);
     try {
         BuildDefinitionPages(
-            Input, DataDir, [](TQRPageList&) {},
+            Input, DataDir, [&](TQRPageList&) { Csv.Finish(); },
             [&](TQRCustomReport& Report) {
                 CaptureDetailRows(Report, Input, [&](const QStringList& Cells) { Csv.AddRow(Cells); });
                 Csv.Start(Output, TQRExportOptions());
             });
-        Csv.Finish();
     } catch (...) {
         Filter.reset(); // removes what an unfinished export wrote
         throw;

@@ -164,22 +164,18 @@ private:
     TEachPage FEachPage;
 };
 
-std::unique_ptr<TQRPrinter> BuildNamed(const QString& Definition, const QString& DataDir,
-                                       std::unique_ptr<TComponent>& Root, QObject* Progress,
-                                       const std::function<void(TQRCustomReport& Report)>& Prepare);
-
-// Builds the definition's report into a page-store printer; Root keeps the components alive. A failure
-// names the definition first, whatever part of it failed (a query, a table, a handler).
-std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& DataDir,
-                                  std::unique_ptr<TComponent>& Root, QObject* Progress,
-                                  const std::function<void(TQRCustomReport& Report)>& Prepare = {})
+// Runs Body, naming the definition in front of any failure it raises, whatever part of the definition
+// failed (a query, a table, a handler, the output it was to write).
+template <typename F> auto NamingDefinition(const QString& Definition, F Body) -> decltype(Body())
 {
     try {
-        return BuildNamed(Definition, DataDir, Root, Progress, Prepare);
+        return Body();
     } catch (const EDefinitionError&) {
         throw;
-    } catch (const EOutputIsInput&) {
-        throw;
+    } catch (const EOutputIsInput& E) {
+        if (E.FileName() == Definition)
+            throw;
+        throw EOutputIsInput(Definition, E.Message());
     } catch (const EPlatformError& E) {
         if (E.FileName() == Definition)
             throw;
@@ -187,9 +183,10 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
     }
 }
 
-std::unique_ptr<TQRPrinter> BuildNamed(const QString& Definition, const QString& DataDir,
-                                       std::unique_ptr<TComponent>& Root, QObject* Progress,
-                                       const std::function<void(TQRCustomReport& Report)>& Prepare)
+// Builds the definition's report into a page-store printer; Root keeps the components alive.
+std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& DataDir,
+                                  std::unique_ptr<TComponent>& Root, QObject* Progress,
+                                  const std::function<void(TQRCustomReport& Report)>& Prepare = {})
 {
     TQRCustomReport* Report = nullptr;
     Root = LoadDefinition(Definition, Report);
@@ -227,15 +224,17 @@ int RunRender(const QStringList& Args)
     const TArgs A = Parse(Args, true, false, Usage);
     if (!A.Ok)
         return 2;
-    // Refused before the build: writing the report over its own definition.
-    NoteInputFile(A.Definition);
-    RequireNotAnInput(A.Output);
-    std::unique_ptr<TComponent> Root;
-    TTerminalProgress Progress;
-    const auto Printer = Build(A.Definition, A.Data, Root, &Progress);
-    Printer->SaveReportFile(A.Output);
-    Out(QStringLiteral("%1 pages\n").arg(Printer->PagesProduced()));
-    return 0;
+    return NamingDefinition(A.Definition, [&] {
+        // Refused before the build: writing the report over its own definition.
+        NoteInputFile(A.Definition);
+        RequireNotAnInput(A.Output);
+        std::unique_ptr<TComponent> Root;
+        TTerminalProgress Progress;
+        const auto Printer = Build(A.Definition, A.Data, Root, &Progress);
+        Printer->SaveReportFile(A.Output);
+        Out(QStringLiteral("%1 pages\n").arg(Printer->PagesProduced()));
+        return 0;
+    });
 }
 
 } // namespace
@@ -245,11 +244,13 @@ void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
                           const std::function<void(TQRCustomReport& Report)>& Prepare,
                           const TEachPage& EachPage)
 {
-    std::unique_ptr<TComponent> Root;
-    TTerminalProgress Progress;
-    Progress.SetEachPage(EachPage);
-    const auto Printer = Build(Definition, DataDir, Root, &Progress, Prepare);
-    Use(Printer->PageStore());
+    NamingDefinition(Definition, [&] {
+        std::unique_ptr<TComponent> Root;
+        TTerminalProgress Progress;
+        Progress.SetEachPage(EachPage);
+        const auto Printer = Build(Definition, DataDir, Root, &Progress, Prepare);
+        Use(Printer->PageStore());
+    });
 }
 
 namespace {

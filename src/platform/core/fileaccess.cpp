@@ -102,9 +102,12 @@ void RequireNotAnInput(const QString& FileName)
     for (const auto& F : std::as_const(I.Files))
         if (F.first == *Id)
             throw EOutputIsInput(FileName,
-                                 QStringLiteral("is the input %1; an output never replaces an input")
-                                     .arg(F.second == FileName ? QStringLiteral("file itself")
-                                                               : QStringLiteral("'%1'").arg(F.second)));
+                                 F.second == FileName
+                                     ? QStringLiteral("is an input of this run; an output never "
+                                                      "replaces an input")
+                                     : QStringLiteral("is the input '%1' under another name; an output "
+                                                      "never replaces an input")
+                                           .arg(F.second));
 }
 
 QString PathInsideFolder(const QString& Folder, const QString& Name, const QString& What)
