@@ -20,10 +20,9 @@ namespace folio::cli {
 
 namespace {
 
-const QString ExportUsage =
-    QStringLiteral(
-        "export INPUT.QRP -o OUTPUT [--format pdf|png|txt|csv] [--pages 3-5] [--dpi N] [--data DIR] ") +
-    RunOptionsUsage();
+const QString ExportUsage = QStringLiteral("export INPUT.QRP -o OUTPUT [--format pdf|png|txt|csv] [--pages "
+                                           "3-5] [--dpi N] [--data DIR] [--csv-raw] ") +
+                            RunOptionsUsage();
 const QString SearchUsage = QStringLiteral("search FILE.QRP TEXT [--match-case]");
 
 int Usage(const QString& Why, const QString& Line)
@@ -139,6 +138,7 @@ int Export(const QStringList& Args)
 {
     QString Input, Output, Format, PageText, DataDir;
     int Dpi = 96;
+    bool CsvRaw = false;
     for (int I = 0; I < Args.size(); ++I) {
         const QString& A = Args[I];
         const bool HasValue = I + 1 < Args.size();
@@ -154,6 +154,8 @@ int Export(const QStringList& Args)
             PageText = Args[++I];
         else if (A == QLatin1String("--data") && HasValue)
             DataDir = Args[++I];
+        else if (A == QLatin1String("--csv-raw"))
+            CsvRaw = true;
         else if (A == QLatin1String("--dpi") && HasValue) {
             bool Ok = false;
             Dpi = Args[++I].toInt(&Ok);
@@ -183,8 +185,10 @@ int Export(const QStringList& Args)
     // A definition is built first; a saved report file is read as it is.
     const bool IsDefinition =
         QFileInfo(Input).suffix().compare(QLatin1String("qrd"), Qt::CaseInsensitive) == 0;
-    if (auto* Csv = qobject_cast<TQRCSVExportFilter*>(Filter.get()))
+    if (auto* Csv = qobject_cast<TQRCSVExportFilter*>(Filter.get())) {
+        Csv->SetRawCells(CsvRaw);
         return ExportDetailRows(Input, Output, DataDir, IsDefinition, PageText, *Csv, Filter);
+    }
     if (IsDefinition && PageText.isEmpty() && qobject_cast<TQRPDFExportFilter*>(Filter.get()))
         return ExportWhileBuilding(Input, Output, DataDir, Format, Dpi, Filter);
     int Result = 0;

@@ -4,6 +4,7 @@
 #include "cli/runoptions.h"
 #include "engine/report.h"
 #include "expr/environment.h"
+#include "expr/qrerror.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
 #include "platform/core/reader.h"
@@ -179,6 +180,8 @@ template <typename F> auto NamingDefinition(const QString& Definition, F Body) -
     } catch (const EPlatformError& E) {
         if (E.FileName() == Definition)
             throw;
+        throw EPlatformError(Definition, E.Message());
+    } catch (const EQRError& E) {
         throw EPlatformError(Definition, E.Message());
     }
 }

@@ -186,6 +186,7 @@ void TQREvaluator::Compile(const QString& Expression)
     FQueue = std::make_unique<TQRFiFo>();
     FParseDepth = 0;
     FScanned = 0;
+    FCompileError.clear();
     if (Expression.isEmpty())
         ParseComparison(u"' '");
     else
@@ -301,6 +302,8 @@ void TQREvaluator::Append(std::unique_ptr<TQREvElement> Element)
 
 void TQREvaluator::AppendError(const QString& Message)
 {
+    if (FCompileError.isEmpty())
+        FCompileError = Message.isEmpty() ? QStringLiteral("error in expression") : Message;
     Append(std::make_unique<TQREvElementError>(Message));
 }
 
