@@ -22,6 +22,7 @@
 #include <QImage>
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace folio::cli {
@@ -186,6 +187,10 @@ template <typename F> auto NamingDefinition(const QString& Definition, F Body) -
         throw EPlatformError(Definition, E.Message());
     } catch (const EQRError& E) {
         throw EPlatformError(Definition, E.Message());
+    } catch (const std::bad_alloc&) {
+        // The sizes outside input decides are checked where they are used; this is whatever was left.
+        throw EPlatformError(Definition,
+                             QStringLiteral("the report needs more memory than this machine gives"));
     }
 }
 
@@ -273,20 +278,24 @@ int RunPaint(const QStringList& Args)
     const TArgs A = Parse(Args, false, true, Usage);
     if (!A.Ok)
         return 2;
-    TQRCustomReport* Report = nullptr;
-    const auto Root = LoadDefinition(A.Definition, Report);
-    Report->SetZoom(A.Zoom);
-    const QImage Image = Report->PaintDesignImage();
-    QByteArray Png;
-    QBuffer Buffer(&Png);
-    Buffer.open(QIODevice::WriteOnly);
-    if (!Image.save(&Buffer, "PNG"))
-        throw EPlatformError(A.Output, QStringLiteral("cannot encode the image"));
-    TOutputFile File(A.Output);
-    File.Write(Png);
-    File.Commit();
-    Out(QStringLiteral("%1 x %2 pixels\n").arg(Image.width()).arg(Image.height()));
-    return 0;
+    return NamingDefinition(A.Definition, [&] {
+        NoteInputFile(A.Definition);
+        RequireNotAnInput(A.Output);
+        TQRCustomReport* Report = nullptr;
+        const auto Root = LoadDefinition(A.Definition, Report);
+        Report->SetZoom(A.Zoom);
+        const QImage Image = Report->PaintDesignImage();
+        QByteArray Png;
+        QBuffer Buffer(&Png);
+        Buffer.open(QIODevice::WriteOnly);
+        if (!Image.save(&Buffer, "PNG"))
+            throw EPlatformError(A.Output, QStringLiteral("cannot encode the image"));
+        TOutputFile File(A.Output);
+        File.Write(Png);
+        File.Commit();
+        Out(QStringLiteral("%1 x %2 pixels\n").arg(Image.width()).arg(Image.height()));
+        return 0;
+    });
 }
 
 const TCommandRegistration

@@ -6,6 +6,7 @@
 #include "engine/printable.h"
 #include "platform/core/termination.h"
 #include "platform/data/dataset.h"
+#include "platform/graphics/imagealloc.h"
 #include "platform/graphics/paintercanvas.h"
 #include "printer/messages.h"
 #include "printer/previewinterface.h"
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 namespace folio {
 
@@ -132,7 +134,17 @@ TQRCustomReport::~TQRCustomReport()
 void TQRCustomReport::Loaded()
 {
     TQRBasePanel::Loaded();
+    CheckPageBounds();
     FPage->ApplyToHost();
+    // Each band finishing its load would place all bands again: that waits until the whole tree is loaded.
+    FPlacingHeld = true;
+}
+
+void TQRCustomReport::LoadFinished()
+{
+    TQRBasePanel::LoadFinished();
+    if (!std::exchange(FPlacingHeld, false))
+        return;
     OrderBands();
     PlaceBands();
 }
@@ -234,7 +246,7 @@ void TQRCustomReport::RemoveBand(TQRCustomBand* Band)
 
 void TQRCustomReport::OrderBands()
 {
-    if (Loading() || Destroying())
+    if (Loading() || FPlacingHeld || Destroying())
         return;
     AssignControllerBands();
     FController->CollectTree();
@@ -268,7 +280,7 @@ void TQRCustomReport::OrderBands()
 
 void TQRCustomReport::PlaceBands()
 {
-    if (!FPage || Loading() || Destroying())
+    if (!FPage || Loading() || FPlacingHeld || Destroying())
         return;
     const TQRUnit Kept = Units();
     SetUnits(TQRUnit::Pixels);
@@ -409,8 +421,9 @@ void TQRCustomReport::PaintColumnLines(TCanvas& Canvas)
 
 QImage TQRCustomReport::PaintDesignImage()
 {
-    QImage Image(std::max(1, Width()), std::max(1, Height()), QImage::Format_RGB32);
-    Image.fill(Qt::white);
+    CheckPageBounds();
+    QImage Image = NewImage(std::max(1, Width()), std::max(1, Height()),
+                            QStringLiteral("design surface at zoom %1").arg(Zoom()));
     QPainter Painter(&Image);
     {
         TPainterCanvas Canvas(Painter);
@@ -518,8 +531,7 @@ void TQRCustomReport::AddPrintClient(TQRPrintable* Printable)
 
 void TQRCustomReport::CollectDataSets(TComponent* Holder)
 {
-    for (int I = 0; I < Holder->ComponentCount(); ++I) {
-        TComponent* C = Holder->Components(I);
+    for (TComponent* C : Holder->OwnedComponents()) {
         if (auto* D = qobject_cast<TDataSet*>(C))
             FRunDataSets->append(D);
         else if (qobject_cast<TQRBasePanel*>(C))
@@ -531,6 +543,7 @@ void TQRCustomReport::BuildPages()
 {
     if (!FIdle)
         return;
+    CheckPageBounds();
     // A handler may hide the report while it builds; it shows as before once the build is over.
     const bool WasVisible = Visible();
     FDesignPageImage.reset();

@@ -147,6 +147,17 @@ public:
     const QStringList& RunWarnings() const { return FRunWarnings; }
     void AddRunWarning(const QString& Text);
 
+    // Refuses a page no build or design painting can lay out: a Custom paper without area, a paper or a
+    // margin beyond MaxPaperLength, more columns than fit the printable width at one screen pixel each.
+    // Raises EQRError naming the setting. Checked when a definition is loaded and when a build or a design
+    // painting starts (a definition is outside input: 2,000,000,000 columns must not reach the layout).
+    void CheckPageBounds() const;
+    static constexpr long double MaxPaperLength = 100000; // 10 m in tenths of a millimetre
+    // The most pages one build may make; the build stops with an error at the next page. 1,000,000 at
+    // start (a definition must not fill the disk with a page store that never ends).
+    static int MaxPages();
+    static void SetMaxPages(int Pages);
+
     // ---- Run state ----
 
     bool Idle() const { return FIdle; }
@@ -306,6 +317,7 @@ public:
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetPanelZoom(int Zoom) override;
     void Loaded() override;
+    void LoadFinished() override;
     void Invalidate() override { RefreshDesignSurface(); }
 
 protected:
@@ -373,6 +385,8 @@ private:
     TQREvElement* FPageNumberEntry = nullptr;
     TQREvElement* FColumnNumberEntry = nullptr;
     bool FRepaintPending = false;
+    // Set from Loaded to LoadFinished: the bands, still loading, are ordered and placed once at the end.
+    bool FPlacingHeld = false;
     std::unique_ptr<TMetafile> FDesignPageImage; // a prepared page shown over the design surface
 
     QString FBeforePrintName, FOnStartPageName, FOnEndPageName, FAfterPreviewName, FAfterPrintName,

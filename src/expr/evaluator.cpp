@@ -297,13 +297,17 @@ QString TQREvaluator::ValueToText(const TQREvValue& Value)
 
 void TQREvaluator::Append(std::unique_ptr<TQREvElement> Element)
 {
+    // Every error the compiling puts in the queue (a syntax error, a name nothing knows) is its first
+    // problem if it is the first.
+    if (Element && Element->Tag == TQREvElement::TTag::Error && FCompileError.isEmpty()) {
+        const QString Text = static_cast<const TQREvElementError&>(*Element).ErrorText;
+        FCompileError = Text.isEmpty() ? QStringLiteral("error in expression") : Text;
+    }
     FQueue->Append(std::move(Element));
 }
 
 void TQREvaluator::AppendError(const QString& Message)
 {
-    if (FCompileError.isEmpty())
-        FCompileError = Message.isEmpty() ? QStringLiteral("error in expression") : Message;
     Append(std::make_unique<TQREvElementError>(Message));
 }
 

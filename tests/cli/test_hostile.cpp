@@ -18,14 +18,14 @@ namespace {
 QByteArray Definition(const QByteArray& Report = {}, const QByteArray& Band = {},
                       const QByteArray& DataSet = "  object Table1: TTable\n"
                                                   "    TableName = 'T.DBF'\n"
-                                                  "  end\n")
+                                                  "  end\n",
+                      const QByteArray& Page = "    Page.PaperSize = A4\n"
+                                               "    Page.Values = (100 2970 100 2100 100 100 0)\n")
 {
     return "object Form2: TForm2\n"
            "  object Report1: TQRReport\n"
-           "    DataSet = Table1\n"
-           "    Page.Values = (100 2970 100 2100 100 100 0)\n"
-           "    Page.PaperSize = A4\n" +
-           Report +
+           "    DataSet = Table1\n" +
+           Page + Report +
            "    object DetailBand1: TQRBand\n"
            "      Size.Values = (60 1900)\n"
            "      BandType = rbDetail\n" +
@@ -187,6 +187,36 @@ private Q_SLOTS:
         QTest::newRow("outputs: render over its own definition")
             << Definition() << QStringList{"render", "DEF", "--data", "DATA", "-o", "DEF"} << 2
             << QStringList{"is an input of this run; an output never replaces an input"};
+        const QByteArray Endless = Query("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                         "SELECT x AS n FROM c");
+        QTest::newRow("bounds: two billion columns")
+            << Definition("    Page.Columns = 2000000000\n") << Render << 1
+            << QStringList{"Page.Columns is 2000000000, but at most 718"};
+        QTest::newRow("bounds: a Custom paper of 0 x 0")
+            << Definition({}, {}, Table("'T.DBF'"),
+                          "    Page.PaperSize = Custom\n    Page.Values = (0 0 0 0 0 0 0)\n")
+            << Render << 1 << QStringList{"a Custom paper of 0 x 0 mm has no area"};
+        QTest::newRow("bounds: a Custom paper of negative size")
+            << Definition({}, {}, Table("'T.DBF'"),
+                          "    Page.PaperSize = Custom\n    Page.Values = (0 -2970 0 -2100 0 0 0)\n")
+            << Render << 1 << QStringList{"has no area"};
+        QTest::newRow("bounds: a paper a kilometre long")
+            << Definition(
+                   {}, {}, Table("'T.DBF'"),
+                   "    Page.PaperSize = Custom\n    Page.Values = (100 10000000 100 2100 100 100 0)\n")
+            << Render << 1 << QStringList{"larger than the 10 m a page may measure"};
+        QTest::newRow("bounds: rows without end meet the page limit")
+            << Definition({}, {}, Endless) << (Render + QStringList{"--max-pages", "40"}) << 1
+            << QStringList{"would run past 40 pages"};
+        const QStringList Paint{"definition", "paint", "DEF", "-o", "DIR/out.png", "--zoom", "300"};
+        QTest::newRow("bounds: painting two billion columns")
+            << Definition("    Page.Columns = 2000000000\n") << Paint << 1 << QStringList{"Page.Columns"};
+        QTest::newRow("bounds: painting a paper of 9 m at 300 %")
+            << Definition({}, {}, Table("'T.DBF'"),
+                          "    Page.PaperSize = Custom\n    Page.Values = (100 90000 100 90000 100 100 0)\n")
+            << Paint << 1
+            << QStringList{"design surface at zoom 300 of", "more than the 1 GB an image may take"};
+
         QTest::newRow("outputs: the definition under another name")
             << Definition() << QStringList{"render", "DEF", "--data", "DATA", "-o", "DATA/../hostile.qrd"}
             << 2 << QStringList{"under another name; an output never replaces an input"};
@@ -246,6 +276,38 @@ private Q_SLOTS:
         for (const QString& M : Message)
             QVERIFY2(Err.contains(M), qPrintable(Err));
         QCOMPARE(Snapshot(FDir.path()), Before); // nothing written, nothing changed
+    }
+
+    // A memo that points past the end of its file prints empty, and the run says so (before, it printed
+    // the previous record's memo, or nothing, without a word).
+    void memoPastItsFileEndWarns()
+    {
+        const QString Data = FDir.filePath(QStringLiteral("memo"));
+        QVERIFY(QDir().mkpath(Data));
+        QVERIFY(QFile::copy(QStringLiteral(FOLIO_SOURCE_DIR "/tests/platform/data/db3types.dbf"),
+                            Data + QStringLiteral("/MEMO.DBF")));
+        QFile Memo(QStringLiteral(FOLIO_SOURCE_DIR "/tests/platform/data/db3types.dbt"));
+        QVERIFY(Memo.open(QIODevice::ReadOnly));
+        QFile Cut(Data + QStringLiteral("/MEMO.DBT"));
+        QVERIFY(Cut.open(QIODevice::WriteOnly));
+        Cut.write(Memo.read(600)); // the later memos' blocks now lie past the end
+        Cut.close();
+        const QString Def = FDir.filePath(QStringLiteral("memo.qrd"));
+        QFile F(Def);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(Definition({},
+                           "      object QRDBText1: TQRDBText\n"
+                           "        DataSet = Table1\n"
+                           "        DataField = 'NOTES'\n"
+                           "      end\n",
+                           Table("'MEMO.DBF'")));
+        F.close();
+        FOLIO_RUN(R, {QStringLiteral("render"), Def, QStringLiteral("--data"), Data, QStringLiteral("-o"),
+                      FDir.filePath(QStringLiteral("memo.QRP"))});
+        QVERIFY2(R.ExitCode == 0, qPrintable(R.Err));
+        QVERIFY2(R.Err.contains(QStringLiteral("memo.qrd: warning: QRDBText1: ")), qPrintable(R.Err));
+        QVERIFY2(R.Err.contains(QStringLiteral("outside the memo file")), qPrintable(R.Err));
+        QVERIFY2(R.Err.contains(QStringLiteral("printed empty")), qPrintable(R.Err));
     }
 };
 

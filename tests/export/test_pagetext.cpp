@@ -78,12 +78,13 @@ private Q_SLOTS:
         Filter.Start(Path, TQRExportOptions());
         Filter.AddPage(MakeTextPage({{10, 10, QStringLiteral("one")}}), 1);
         Filter.AddPage(MakeTextPage({}), 2);
-        Filter.AddPage(MakeTextPage({{10, 10, QStringLiteral("三")}}), 3);
+        // A form feed inside a page's text does not fake a page break: it reads as a space.
+        Filter.AddPage(MakeTextPage({{10, 10, QStringLiteral("三\f四")}}), 3);
         QVERIFY(!QFile::exists(Path)); // nothing visible before the end
         Filter.Finish();
         QFile F(Path);
         QVERIFY(F.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(F.readAll()), QStringLiteral("one\n\f\f三\n"));
+        QCOMPARE(QString::fromUtf8(F.readAll()), QStringLiteral("one\n\f\f三 四\n"));
     }
 
     void PngPagesAreNumberedAndSizedByResolution_data()

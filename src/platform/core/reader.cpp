@@ -143,9 +143,17 @@ TComponent* TReader::Read(const QString& Text, TComponent* Root, TComponent* Own
             C->SetLoading(false);
             Guard(FWhere.value(C), QString(), [&] { C->Loaded(); });
         }
-    } catch (...) {
         for (TComponent* C : FLoaded)
+            Guard(FWhere.value(C), QString(), [&] { C->LoadFinished(); });
+    } catch (...) {
+        for (TComponent* C : FLoaded) {
             C->SetLoading(false);
+            // What stays (a root passed in) leaves the held state the load put it in.
+            try {
+                C->LoadFinished();
+            } catch (...) {
+            }
+        }
         // Free what this read created; the outermost created components take their children along.
         const QSet<TComponent*> Created(FCreated.cbegin(), FCreated.cend());
         QList<TComponent*> Top;
