@@ -3,39 +3,34 @@
 #include "engine/report.h"
 #include "platform/sql/query.h"
 
+#include <limits>
+
 namespace folio::cli {
 
-bool ParseRunOption(const QStringList& Args, int& I, QString& Why)
+QList<TOption> RunOptions()
 {
-    const QString& Name = Args[I];
-    if (Name != QLatin1String("--query-timeout") && Name != QLatin1String("--max-pages"))
-        return false;
-    if (I + 1 >= Args.size()) {
-        Why = QStringLiteral("%1 needs a value").arg(Name);
-        return true;
-    }
-    const QString Value = Args[++I];
-    bool Number = false;
-    const int N = Value.toInt(&Number);
-    if (Name == QLatin1String("--max-pages")) {
-        if (!Number || N < 1) {
-            Why = QStringLiteral("--max-pages takes a number of pages from 1, not '%1'").arg(Value);
-            return true;
-        }
-        TQRCustomReport::SetMaxPages(N);
-        return true;
-    }
-    if (!Number || N < 0 || N > 24 * 3600) {
-        Why = QStringLiteral("--query-timeout takes seconds from 0 (no limit) to 86400, not '%1'").arg(Value);
-        return true;
-    }
-    TQuery::SetStatementTimeout(N);
-    return true;
+    return {{{QStringLiteral("--query-timeout")}, QStringLiteral("SECONDS")},
+            {{QStringLiteral("--max-pages")}, QStringLiteral("N")}};
+}
+
+void ApplyRunOptions(const TArguments& Args)
+{
+    TQuery::SetStatementTimeout(Args.IntValue(QStringLiteral("--query-timeout"), 0, 24 * 3600, 300));
+    TQRCustomReport::SetMaxPages(
+        Args.IntValue(QStringLiteral("--max-pages"), 1, std::numeric_limits<int>::max(), 1000000));
 }
 
 QString RunOptionsUsage()
 {
     return QStringLiteral("[--query-timeout SECONDS] [--max-pages N]");
+}
+
+QString RunOptionsHelp()
+{
+    return QStringLiteral("  --query-timeout SECONDS  end a query statement that runs longer (default 300,\n"
+                          "                           0 for no limit)\n"
+                          "  --max-pages N            stop a build that would make more pages (default\n"
+                          "                           1000000)\n");
 }
 
 } // namespace folio::cli
