@@ -276,7 +276,7 @@ int RunPaint(const QStringList& Args)
 
 const TCommandRegistration Render(
     {QStringLiteral("render"),
-     QStringLiteral("render DEFINITION [--data DIR] %1 -o FILE.QRP").arg(RunOptionsUsage()),
+     QStringLiteral("render DEFINITION [--data DIR] -o FILE.QRP %1").arg(RunOptionsUsage()),
      QStringLiteral("build a definition's report into a saved report file"), RunRender,
      QStringLiteral("Options:\n"
                     "  -o, --output FILE.QRP  the saved report file to write\n"
