@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +118,19 @@ private Q_SLOTS:
         QFile Plain(FDir.filePath(QStringLiteral("plain.txt")));
         QVERIFY(Plain.open(QIODevice::WriteOnly));
         Plain.write("not a folder\n");
+        // The definition each case writes, a second name of it (a hard link: the same inode, no link to
+        // follow) and a saved report file, for the cases that write over an input.
+        const QString Def = FDir.filePath(QStringLiteral("hostile.qrd"));
+        QFile D(Def);
+        QVERIFY(D.open(QIODevice::WriteOnly));
+        D.write(Definition());
+        D.close();
+        QCOMPARE(::link(QFile::encodeName(Def).constData(),
+                        QFile::encodeName(FDir.filePath(QStringLiteral("hard.qrd"))).constData()),
+                 0);
+        FOLIO_RUN(R, {QStringLiteral("render"), Def, QStringLiteral("--data"), FData, QStringLiteral("-o"),
+                      FDir.filePath(QStringLiteral("saved.QRP"))});
+        QVERIFY2(R.ExitCode == 0, qPrintable(R.Err));
     }
 
     void hostileRuns_data()
@@ -155,6 +169,12 @@ private Q_SLOTS:
         QTest::newRow("SQL: a database that does not exist is not created")
             << Definition({}, {}, Query("SELECT 1 AS n", "new.db")) << Render << 1
             << QStringList{"the database file does not exist"};
+        QTest::newRow("SQL: endless rows that print nothing meet the time limit")
+            << Definition({}, "      Enabled = False\n",
+                          Query("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                "SELECT x AS n FROM c"))
+            << (Render + QStringList{"--query-timeout", "2"}) << 1
+            << QStringList{"Table1", "time limit of 2 seconds"};
         QTest::newRow("SQL: a statement that never returns meets the time limit")
             << Definition({}, {},
                           Query("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
@@ -220,6 +240,18 @@ private Q_SLOTS:
         QTest::newRow("outputs: the definition under another name")
             << Definition() << QStringList{"render", "DEF", "--data", "DATA", "-o", "DATA/../hostile.qrd"}
             << 2 << QStringList{"under another name; an output never replaces an input"};
+        QTest::newRow("outputs: the definition under a hard link")
+            << Definition() << QStringList{"render", "DEF", "--data", "DATA", "-o", "DIR/hard.qrd"} << 2
+            << QStringList{"hard.qrd", "under another name; an output never replaces an input"};
+        QTest::newRow("outputs: export of a saved report over itself")
+            << Definition()
+            << QStringList{"export", "DIR/saved.QRP", "--format", "pdf", "-o", "DIR/saved.QRP"} << 2
+            << QStringList{"saved.QRP", "an output never replaces an input"};
+        QTest::newRow("bounds: PNG pages of a 10 m paper")
+            << Definition({}, {}, Table("'T.DBF'"),
+                          "    Page.PaperSize = Custom\n    Page.Values = (100 100000 100 2100 100 100 0)\n")
+            << QStringList{"export", "DEF", "--data", "DATA", "-o", "DIR/out.png"} << 1
+            << QStringList{"page image of", "needs", "more than the 1 GB an image may take"};
         QTest::newRow("outputs: export over its own definition")
             << Definition() << QStringList{"export", "DEF", "--data", "DATA", "--format", "pdf", "-o", "DEF"}
             << 2 << QStringList{"an output never replaces an input"};
@@ -247,6 +279,7 @@ private Q_SLOTS:
             QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
             F.write(Text);
         }
+        const bool NamesDefinition = Args.contains(QStringLiteral("DEF"));
         for (QString& A : Args) {
             A.replace(QLatin1String("DEF"), Def);
             A.replace(QLatin1String("DATA"), FData);
@@ -272,7 +305,8 @@ private Q_SLOTS:
         const QString Err = QString::fromUtf8(P.readAllStandardError());
         QVERIFY2(Finished && P.exitStatus() == QProcess::NormalExit, qPrintable(Err));
         QVERIFY2(P.exitCode() == Exit, qPrintable(QStringLiteral("exit %1: %2").arg(P.exitCode()).arg(Err)));
-        QVERIFY2(Err.contains(QStringLiteral("hostile.qrd")), qPrintable(Err)); // names the definition
+        if (NamesDefinition)
+            QVERIFY2(Err.contains(QStringLiteral("hostile.qrd")), qPrintable(Err)); // names the definition
         for (const QString& M : Message)
             QVERIFY2(Err.contains(M), qPrintable(Err));
         QCOMPARE(Snapshot(FDir.path()), Before); // nothing written, nothing changed

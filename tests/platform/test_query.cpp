@@ -365,25 +365,44 @@ private Q_SLOTS:
         QCOMPARE(X->AsInteger(), 1);
     }
 
-    // A statement that never returns a row is ended at the time limit with an error that says so.
+    // A statement is ended at the time limit with an error that says so: one that never returns a row, and
+    // one whose rows never end, read one at a time (the time counts from its start to its last row, as on
+    // PostgreSQL; counted per row, endless rows that print nothing ran for good).
+    void statementTimeLimit_data()
+    {
+        QTest::addColumn<QString>("Sql");
+        QTest::addColumn<bool>("ReadRows");
+        QTest::newRow("a statement that never returns a row")
+            << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) FROM c"
+            << false;
+        QTest::newRow("rows without end, each one quick")
+            << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c" << true;
+    }
     void statementTimeLimit()
     {
+        QFETCH(QString, Sql);
+        QFETCH(bool, ReadRows);
         TQuery::SetStatementTimeout(1);
         const auto Restore = qScopeGuard([] { TQuery::SetStatementTimeout(300); });
         TQuery Q;
         Q.SetName(QStringLiteral("Query1"));
-        Q.SetSQLText(QStringLiteral(
-            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) FROM c"));
+        Q.SetSQLText(Sql);
+        QElapsedTimer Guard; // a hang guard, not a speed figure
+        Guard.start();
         try {
             Q.Open();
-            QFAIL("the statement returned");
+            QVERIFY2(ReadRows, "the statement returned");
+            while (!Q.Eof() && Guard.elapsed() < 60000)
+                Q.Next();
+            QFAIL("the rows were read past the time limit");
         } catch (const EPlatformError& E) {
             QCOMPARE(E.Message(),
                      QStringLiteral(
                          "Query1: the SQL statement ran longer than the time limit of 1 seconds and was "
                          "ended"));
         }
-        QVERIFY(!Q.Active());
+        if (!ReadRows)
+            QVERIFY(!Q.Active());
     }
 
     // The same on PostgreSQL: sessions read in read-only transactions, and the server ends a statement at

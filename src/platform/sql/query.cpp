@@ -120,7 +120,8 @@ bool ReadOnlyError(const QSqlError& E)
 
 } // namespace
 
-// The deadline a SQLite connection's progress handler compares against; re-armed before each wait.
+// The deadline a SQLite connection's progress handler compares against; armed when a statement starts and
+// kept while its rows are read.
 struct TQuery::TTimeLimit
 {
     QDeadlineTimer Deadline = QDeadlineTimer(QDeadlineTimer::Forever);
@@ -435,7 +436,8 @@ bool TQuery::Fetch()
 {
     if (FEnded || !FCursor)
         return false;
-    FTimeLimit->Arm();
+    // Not re-armed here: the statement's time counts until its last row, so that endless rows that print
+    // nothing still end.
     if (!FCursor->next()) {
         if (FCursor->lastError().isValid())
             ThrowStatementError(QStringLiteral("reading the result failed"), *FCursor);

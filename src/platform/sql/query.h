@@ -79,7 +79,8 @@ public:
     // Seconds a connection to a database server may take before it fails.
     static constexpr int ConnectTimeout = 5;
     // Seconds a statement may run before it is ended (0: no limit), for every query of the program; 300
-    // at start. SQLite counts each wait for a row, PostgreSQL the statement on the server.
+    // at start. The time runs from the statement's start to its last row, as PostgreSQL counts it on the
+    // server: a result without end is ended too, even when no row of it reaches a page.
     static int StatementTimeout();
     static void SetStatementTimeout(int Seconds);
 
