@@ -178,6 +178,9 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
             if (!T)
                 return;
             const QString Folder = T->DatabaseName();
+            // A name with a NUL is no file name at all: the table's open says so.
+            if (Folder.contains(QChar(0)) || T->TableName().contains(QChar(0)))
+                return;
             const QString File = T->TableFileName();
             if (!Folder.isEmpty() && !File.isEmpty() && !QFileInfo(File).dir().exists())
                 throw EPlatformError(

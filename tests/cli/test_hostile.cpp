@@ -200,6 +200,14 @@ private Q_SLOTS:
                                             << QStringList{"LOOP.DBF", "symbolic links form a loop"};
         QTest::newRow("paths: a NUL in a name") << Definition({}, {}, Table("'T.DBF'#0'/../../x'")) << Render
                                                 << 1 << QStringList{"table name holds a NUL character"};
+        // Without a data folder names are the definition's own, but a NUL still ends a name for the system.
+        const QStringList RenderHere{"render", "DEF", "-o", "DIR/out.QRP"};
+        QTest::newRow("paths: a NUL in a table name without --data")
+            << Definition({}, {}, Table("'T.DBF'#0'x'")) << RenderHere << 1
+            << QStringList{"Table1: the table name holds a NUL character"};
+        QTest::newRow("paths: a NUL in a database name without --data")
+            << Definition({}, {}, Query("SELECT 1 AS n", "shop.db'#0'x")) << RenderHere << 1
+            << QStringList{"Table1: the database name holds a NUL character"};
         QTest::newRow("paths: --data names a file")
             << Definition() << QStringList{"render", "DEF", "--data", "DIR/plain.txt", "-o", "DIR/out.QRP"}
             << 1 << QStringList{"plain.txt", "--data names a file, not a folder"};

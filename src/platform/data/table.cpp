@@ -121,6 +121,11 @@ void TTable::OpenSource()
 {
     if (FTableName.isEmpty())
         throw EPlatformError(Name(), QStringLiteral("no table name given"));
+    // File names end at a NUL for the system: 'T.DBF'#0'x' would quietly open T.DBF.
+    if (FTableName.contains(QChar(0)))
+        throw EPlatformError(Name(), QStringLiteral("the table name holds a NUL character"));
+    if (FDatabaseName.contains(QChar(0)))
+        throw EPlatformError(Name(), QStringLiteral("the database name holds a NUL character"));
     if (!FDataFolder.isEmpty())
         PathInsideFolder(FDataFolder, FTableName, QStringLiteral("table"));
     const QString Path = TableFileName();

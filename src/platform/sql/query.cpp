@@ -15,6 +15,7 @@
 #include <atomic>
 #include <limits>
 #include <sqlite3.h>
+#include <utility>
 
 namespace folio {
 
@@ -262,6 +263,15 @@ QString TQuery::Connection()
     }
     if (!FOwnConnection.isEmpty())
         return FOwnConnection;
+    // The database's C interfaces end a name at a NUL: 'shop.db'#0'x' would quietly open shop.db.
+    const std::pair<const char*, const QString*> Names[] = {{"driver name", &FDriverName},
+                                                            {"database name", &FDatabaseName},
+                                                            {"host name", &FHostName},
+                                                            {"user name", &FUserName}};
+    for (const auto& [What, Value] : Names)
+        if (Value->contains(QChar(0)))
+            throw EPlatformError(Name(),
+                                 QStringLiteral("the %1 holds a NUL character").arg(QLatin1String(What)));
     const QString Driver = NormalDriver(FDriverName);
     if (!QSqlDatabase::isDriverAvailable(Driver))
         throw EPlatformError(Name(), QStringLiteral("the SQL driver %1 is not available").arg(Driver));
