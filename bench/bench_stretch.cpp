@@ -1,6 +1,7 @@
 // What long texts and long chains cost: a stretching label of 1 MB and of 10 MB carried across pages (the
 // time should grow with the text, so 10 MB within about ten times 1 MB), and a chain of sub-details, each
-// the master of the next, read and built at 100 and at 1,000 links.
+// the master of the next, read and built at 100 and at 1,000 links, and reports of 2,000 and 16,000 child
+// bands (the time should grow with the count).
 #include "controls/label.h"
 #include "engine/engineclasses.h"
 #include "engine/report.h"
@@ -92,6 +93,25 @@ TRun Chain(int Links, double& ReadSeconds)
     return {T.nsecsElapsed() / 1e9, bench::CpuSeconds() - Cpu, P->PagesProduced()};
 }
 
+// A report of Count child bands, each without a parent (as a definition may hold them): every band's
+// child is looked up after each print and whenever the bands are ordered.
+TRun ChildBands(int Count, double& ReadSeconds)
+{
+    QString Text = QStringLiteral("object Report1: TQRReport\n");
+    for (int I = 1; I <= Count; ++I)
+        Text += QStringLiteral("  object Child%1: TQRChildBand\n    Height = 20\n  end\n").arg(I);
+    Text += QStringLiteral("end\n");
+    QElapsedTimer T;
+    T.start();
+    std::unique_ptr<TComponent> Root(TReader(QStringLiteral("children.qrd")).Read(Text));
+    ReadSeconds = T.nsecsElapsed() / 1e9;
+    auto* R = qobject_cast<TQRReport*>(Root.get());
+    const double Cpu = bench::CpuSeconds();
+    T.restart();
+    const auto P = R->BuildToPageStore();
+    return {T.nsecsElapsed() / 1e9, bench::CpuSeconds() - Cpu, P->PagesProduced()};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,6 +139,12 @@ int main(int argc, char** argv)
         std::printf(
             "a chain of %d sub-details: read in %.2f s, built in %.2f s (%.2f s processor), %d pages\n",
             Links, Read, Run.Seconds, Run.CpuSeconds, Run.Pages);
+    }
+    for (const int Count : {2000, 16000}) {
+        double Read = 0;
+        const TRun Run = ChildBands(Count, Read);
+        std::printf("%d child bands: read in %.2f s, built in %.2f s (%.2f s processor), %d pages\n", Count,
+                    Read, Run.Seconds, Run.CpuSeconds, Run.Pages);
     }
     std::printf("peak memory: %.0f MB\n", bench::StatusMegabytes("VmHWM:"));
     FinalizeEvaluator();

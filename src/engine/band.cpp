@@ -106,6 +106,8 @@ bool TQRCustomBand::Designing() const
 void TQRCustomBand::SetBandType(TQRBandType Value)
 {
     FBandType = Value;
+    if (FHostReport)
+        FHostReport->ChildBandsChanged();
     if (FHostReport && !FHostReport->Destroying()) {
         FHostReport->OrderBands();
         FHostReport->PlaceBands();
@@ -168,14 +170,7 @@ void TQRCustomBand::SetLinkBand(TQRCustomBand* Value)
 
 TQRChildBand* TQRCustomBand::FindChildBand() const
 {
-    if (!FHostReport)
-        return nullptr;
-    // Every band asks this after each print: the band type is compared before the class is looked up.
-    for (TQRCustomBand* B : FHostReport->BandList())
-        if (B->BandType() == rbChild)
-            if (auto* C = qobject_cast<TQRChildBand*>(B); C && C->ParentBand() == this)
-                return C;
-    return nullptr;
+    return FHostReport ? FHostReport->ChildBandOf(this) : nullptr;
 }
 
 void TQRCustomBand::SetHasChild(bool Value)
@@ -591,6 +586,7 @@ void TQRChildBand::SetParentBand(TQRCustomBand* Value)
     FParentBand = Value;
     if (Value)
         FreeNotification(Value);
+    HostReport()->ChildBandsChanged();
     if (!HostReport()->Destroying()) {
         HostReport()->OrderBands();
         HostReport()->PlaceBands();

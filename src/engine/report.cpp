@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QSet>
 #include <cmath>
 #include <utility>
 
@@ -124,6 +125,7 @@ TQRCustomReport::~TQRCustomReport()
         if (qobject_cast<TQRCustomBand*>(O) || qobject_cast<TQRPrintable*>(O))
             Placed.append(O);
     FBandList.clear();
+    ChildBandsChanged();
     qDeleteAll(Placed);
     delete FController;
     FController = nullptr;
@@ -230,12 +232,14 @@ void TQRCustomReport::AddBand(TQRCustomBand* Band)
     if (FBandList.contains(Band))
         return;
     FBandList.append(Band);
+    ChildBandsChanged();
     OrderBands();
     PlaceBands();
 }
 
 void TQRCustomReport::RemoveBand(TQRCustomBand* Band)
 {
+    ChildBandsChanged();
     if (Destroying())
         return;
     if (FBandList.removeAll(Band) == 0)
@@ -251,10 +255,12 @@ void TQRCustomReport::OrderBands()
     AssignControllerBands();
     FController->CollectTree();
     QList<TQRCustomBand*> New;
-    auto Add = [&New](TQRCustomBand* B) {
+    QSet<TQRCustomBand*> Listed;
+    auto Add = [&](TQRCustomBand* B) {
         for (; B; B = B->FindChildBand()) {
-            if (New.contains(B))
+            if (Listed.contains(B))
                 return;
+            Listed.insert(B);
             New.append(B);
         }
     };
@@ -273,9 +279,25 @@ void TQRCustomReport::OrderBands()
         Add(B);
     // A child whose chain never reaches a listed band keeps its place among the rest.
     for (TQRCustomBand* B : std::as_const(FBandList))
-        if (!New.contains(B))
+        if (!Listed.contains(B))
             New.append(B);
     FBandList = New;
+    ChildBandsChanged();
+}
+
+TQRChildBand* TQRCustomReport::ChildBandOf(const TQRCustomBand* Parent) const
+{
+    if (!FChildIndexValid) {
+        FChildIndex.clear();
+        // The band type is compared before the class is looked up.
+        for (TQRCustomBand* B : std::as_const(FBandList))
+            if (B->BandType() == rbChild)
+                if (auto* C = qobject_cast<TQRChildBand*>(B);
+                    C && C->ParentBand() && !FChildIndex.contains(C->ParentBand()))
+                    FChildIndex.insert(C->ParentBand(), C); // the first in the list wins
+        FChildIndexValid = true;
+    }
+    return FChildIndex.value(Parent, nullptr);
 }
 
 void TQRCustomReport::PlaceBands()

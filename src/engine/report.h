@@ -9,6 +9,7 @@
 #include "printer/printer.h"
 #include "printer/reportprintersettings.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -196,6 +197,12 @@ public:
     void RemoveBand(TQRCustomBand* Band);
     // Page headers, titles, column headers, the controller's bands, page footers, then the rest.
     void OrderBands();
+    // The child band that follows Parent: the first child band of the list naming Parent as its parent.
+    // Looked up in an index of the list, because every band asks after each print and a definition may
+    // hold thousands of bands.
+    TQRChildBand* ChildBandOf(const TQRCustomBand* Parent) const;
+    // Called when a band's type or a child's parent changes: the index is made again at the next lookup.
+    void ChildBandsChanged() { FChildIndexValid = false; }
     // Stacks the bands on the surface and gives them their widths (full or one column).
     void PlaceBands() override;
     // A new band of the type, owned by the report, named from the type's prefix.
@@ -340,6 +347,8 @@ protected:
 
     TQRCustomController* FController = nullptr; // owned
     QList<TQRCustomBand*> FBandList;
+    mutable QHash<const TQRCustomBand*, TQRChildBand*> FChildIndex; // by parent, made from FBandList
+    mutable bool FChildIndexValid = false;
 
 private:
     void CollectDataSets(TComponent* Holder);
