@@ -1,24 +1,59 @@
 # Helpers shared by every folder: one library per subsystem folder, one test executable per test source.
 
-# folio_library(<folder> DEPS <targets>...)
+include(GNUInstallDirs)
+
+# folio_library(<folder> [PROGRAM] DEPS <targets>...)
 # Builds target folio_<folder> from every source and header of src/<folder>. Headers are listed so that
 # AUTOMOC sees every Q_OBJECT class. A folder without sources yet becomes an interface library.
+# Unless PROGRAM (a program's own code), the library is installed with its headers under
+# include/folio/<folder>/ and exported as Folio::<Name> (platform_core -> Folio::PlatformCore), so that
+# programs built against the installed package include the headers as the sources do ("engine/report.h").
 function(folio_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PROGRAM" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
   set(_cpp ${_sources})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  set(_target folio_${folder})
+  set(_includes $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/folio>)
   if(_cpp)
-    add_library(folio_${folder} STATIC ${_sources})
-    target_include_directories(folio_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(folio_${folder} PUBLIC ${ARG_DEPS})
+    add_library(${_target} STATIC ${_sources})
+    target_include_directories(${_target} PUBLIC ${_includes})
+    target_link_libraries(${_target} PUBLIC ${ARG_DEPS})
+    # The headers use C++20; programs that include them need it too.
+    target_compile_features(${_target} PUBLIC cxx_std_20)
+    if(FOLIO_SANITIZE)
+      # A sanitized static library needs the sanitizers' runtime in every program that links it.
+      target_link_options(${_target} INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
+    endif()
   else()
-    add_library(folio_${folder} INTERFACE)
-    target_include_directories(folio_${folder} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(folio_${folder} INTERFACE ${ARG_DEPS})
+    add_library(${_target} INTERFACE)
+    target_include_directories(${_target} INTERFACE ${_includes})
+    target_link_libraries(${_target} INTERFACE ${ARG_DEPS})
   endif()
+  if(ARG_PROGRAM)
+    return()
+  endif()
+  string(REPLACE "_" ";" _words ${folder})
+  set(_name "")
+  foreach(_word ${_words})
+    string(SUBSTRING ${_word} 0 1 _first)
+    string(SUBSTRING ${_word} 1 -1 _rest)
+    string(TOUPPER ${_first} _first)
+    string(APPEND _name ${_first}${_rest})
+  endforeach()
+  set_target_properties(${_target} PROPERTIES EXPORT_NAME ${_name})
+  add_library(Folio::${_name} ALIAS ${_target})
+  install(TARGETS ${_target} EXPORT FolioTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/folio)
+  set(_headers ${_sources})
+  list(FILTER _headers INCLUDE REGEX "\\.h$")
+  file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  install(FILES ${_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/folio/${_relative} COMPONENT development)
+  set_property(GLOBAL APPEND PROPERTY FOLIO_INSTALLED_LIBRARIES ${_target})
 endfunction()
 
 # What every test process runs with: the offscreen platform, a private runtime folder, and the sanitizers'

@@ -7,7 +7,7 @@ if ! command -v clang-format-14 >/dev/null 2>&1; then
   echo "check-format: clang-format-14 is not installed (bash scripts/setup.sh installs it)" >&2
   exit 2
 fi
-mapfile -d '' files < <(find src tests bench fuzz tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+mapfile -d '' files < <(find src tests bench fuzz tools examples -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 if [ "${#files[@]}" -eq 0 ]; then
   echo "check-format: no sources found" >&2
   exit 2

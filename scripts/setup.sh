@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
   postgresql
   cups printer-driver-cups-pdf libcups2-dev
+  dpkg-dev
 )
 
 # The packages dpkg does not list as installed ("ii").

@@ -35,5 +35,10 @@ if [ -n "${FOLIO_CUPS_SYSTEM_DIGEST:-}" ] && [ "$FOLIO_CUPS_SYSTEM_DIGEST" != "$
   echo "test.sh: the system's CUPS files changed while the tests ran" >&2
   test_status=1
 fi
+# The installed package as application developers use it: the examples built against a temporary prefix
+# made from this build tree (no second build of the tree), and run.
+package_status=0
+bash scripts/check-package.sh build-asan || package_status=$?
 [ "$test_status" -eq 0 ] || exit "$test_status"
+[ "$package_status" -eq 0 ] || exit "$package_status"
 exit "$format_status"
