@@ -57,11 +57,12 @@ function(folio_library folder)
 endfunction()
 
 # What every test process runs with: the offscreen platform, a private runtime folder, and the sanitizers'
-# settings (leaks reported except the system allocations named in tests/lsan.supp).
+# settings (leaks reported except the system allocations named in tests/lsan.supp; the list of
+# suppressions used stays off standard error, where the CLI tests read exact messages).
 set(FOLIO_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen"
     "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "ASAN_OPTIONS=detect_leaks=1")
 

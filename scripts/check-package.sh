@@ -51,7 +51,7 @@ step "installed into a temporary prefix"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=$work/xdg-runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-export LSAN_OPTIONS=suppressions=$source_dir/tests/lsan.supp
+export LSAN_OPTIONS=suppressions=$source_dir/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 build_example() {
