@@ -9,7 +9,7 @@ packages=(
   python3 python3-dbf python3-reportlab python3-reportlab-accel time
   libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
   postgresql
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf libcups2-dev
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

@@ -18,5 +18,12 @@ if [ -f scripts/cups-start.sh ]; then
 fi
 cmake --preset asan
 cmake --build --preset asan
-ctest --preset asan --output-on-failure -j2
+test_status=0
+ctest --preset asan --output-on-failure -j2 || test_status=$?
+# The test print server runs from a folder of its own: the system's CUPS files must be as they were.
+if [ -n "${FOLIO_CUPS_SYSTEM_DIGEST:-}" ] && [ "$FOLIO_CUPS_SYSTEM_DIGEST" != "$(folio_cups_system_digest)" ]; then
+  echo "test.sh: the system's CUPS files changed while the tests ran" >&2
+  test_status=1
+fi
+[ "$test_status" -eq 0 ] || exit "$test_status"
 exit "$format_status"

@@ -107,10 +107,13 @@ class TTerminalProgress : public QObject, public TQRPageSink
 {
 public:
     TTerminalProgress() : FTerminal(isatty(STDERR_FILENO)) { FClock.start(); }
-    ~TTerminalProgress() override
+    ~TTerminalProgress() override { Clear(); }
+    // Takes the bar off the terminal, so that a message can start on a clean line.
+    void Clear()
     {
         if (FShown)
             Err(QStringLiteral("\r\033[K"));
+        FShown = false;
     }
     void SetReport(TQRCustomReport* Report) { FReport = Report; }
     void SetEachPage(TEachPage EachPage) { FEachPage = std::move(EachPage); }
@@ -181,6 +184,12 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
     QCoreApplication::processEvents();
     if (!Printer)
         throw EPlatformError(Definition, QStringLiteral("the report is already being built"));
+    // What could not be laid out as designed is said, not hidden: the pages were made regardless.
+    if (!Report->RunWarnings().isEmpty())
+        if (auto* Terminal = dynamic_cast<TTerminalProgress*>(Progress))
+            Terminal->Clear();
+    for (const QString& Warning : Report->RunWarnings())
+        Err(QStringLiteral("%1: warning: %2\n").arg(Definition, Warning));
     return Printer;
 }
 

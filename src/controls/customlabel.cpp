@@ -9,6 +9,7 @@
 #include "printer/printer.h"
 
 #include <cmath>
+#include <utility>
 
 namespace folio {
 
@@ -466,9 +467,13 @@ void TQRCustomLabel::PrintLines(long double Left, long double Top, long double W
     Canvas->SetTextAlign(Align);
 
     // 8-10. Lines, continuing where the previous page stopped.
+    // A continuation on a new page prints at least one line, even one taller than the room there: text
+    // that can never fit would otherwise hold its band back page after page.
+    bool MustPrintOne = !AllPrinted() && FNextLineIndex < FBrokenLines.size();
     if (AllPrinted())
         FNextLineIndex = 0;
-    while (FNextLineIndex < FBrokenLines.size() && LineFits()) {
+    while (FNextLineIndex < FBrokenLines.size() && (LineFits() || std::exchange(MustPrintOne, false))) {
+        MustPrintOne = false;
         PrintOneLine(FNextLineIndex);
         ++FNextLineIndex;
     }
@@ -506,7 +511,7 @@ bool TQRCustomLabel::LineFits()
     if (!FRun.Stretch)
         return false;
     TQRCustomBand* Band = ParentBand();
-    if (!Band || !Band->HasRoomFor(FRun.LineHeight))
+    if (!Band || !Band->CanReserveExtraHeight(FRun.LineHeight, FReserved))
         return false;
     const long double Remembered = FRun.Growth;
     Band->ReserveExtraHeight(FRun.LineHeight, FReserved, FRun.Growth);

@@ -9,6 +9,7 @@
 #include "platform/graphics/paintercanvas.h"
 #include "printer/printer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace folio {
@@ -287,16 +288,23 @@ bool TQRCustomBand::HasRoomFor(long double Extra) const
     return Round(FSize->Height() + FExpandedHeight + Extra) <= FHostReport->SpaceLeft();
 }
 
+bool TQRCustomBand::CanReserveExtraHeight(long double Extra, bool Reserved) const
+{
+    return (!Reserved && Extra < FExpandedHeight) || HasRoomFor(Extra);
+}
+
 bool TQRCustomBand::ReserveExtraHeight(long double Extra, bool& Reserved, long double& Total)
 {
-    if (!HasRoomFor(Extra))
-        return false;
+    // The first overflow of a control reuses height that other controls already took: it is on the page
+    // already, so it needs no room. (Checking the room first would stop a second stretching text beside
+    // one that filled the page before it could use the height that text took.)
     if (!Reserved && Extra < FExpandedHeight) {
-        // The first overflow of a control reuses height that other controls already took.
         Total = FExpandedHeight;
         Reserved = true;
         return true;
     }
+    if (!HasRoomFor(Extra))
+        return false;
     FExpandedHeight += Extra;
     Total = FExpandedHeight;
     Reserved = true;
@@ -311,10 +319,12 @@ void TQRCustomBand::AdvanceCursorPastBand()
 void TQRCustomBand::MakeRoomForBand()
 {
     TQRCustomReport* R = FHostReport;
-    TQRPage* P = R->Page();
     const int Need = Round(LinkedHeight(true));
-    const bool Fits = FBandType == rbPageFooter || Need <= R->SpaceLeft() ||
-                      Need > P->Length() - (P->TopMargin() + P->BottomMargin());
+    // A band that does not fit a column holding nothing but its headers would not fit after a break
+    // either: it prints there (cut at the room's end) instead of pushing page after page. While a page
+    // or column starts, its headers print where they stand.
+    const bool Fits =
+        FBandType == rbPageFooter || Need <= R->SpaceLeft() || R->StartingColumn() || R->ColumnIsFresh();
     if (Fits && R->CurrentPage() != 0) {
         if (FBandType == rbDetail)
             BreakInProgress = false;
@@ -365,6 +375,7 @@ void TQRCustomBand::PrintControls()
     TQRPrinter* Printer = R->ReportPrinter();
     TCanvas* Canvas = Printer->PageCanvas();
     const QList<TQRPrintable*> Controls = ChildPrintables();
+    ClipToRoom();
     if (!FTransparentBand) {
         Canvas->Brush()->SetStyle(TBrush::bsSolid);
         Canvas->Brush()->SetColor(FColor);
@@ -380,10 +391,13 @@ void TQRCustomBand::PrintControls()
         for (TQRPrintable* P : Controls) {
             if (!P->Enabled())
                 continue;
-            if (First || !P->AllPrinted())
+            if (First || !P->AllPrinted()) {
+                ClipToRoom();
                 P->PrintAt(R->CursorX(), R->CursorY());
+            }
             Done = Done && P->AllPrinted();
         }
+        ClipToRoom();
         const int L = Printer->ToDeviceX(R->CursorX());
         const int T = Printer->ToDeviceY(R->CursorY());
         const int Rt = Printer->ToDeviceX(FSize->Width() + R->CursorX());
@@ -406,6 +420,18 @@ void TQRCustomBand::PrintControls()
             C->MoveTo(X, FPrintRect.top());
             C->LineTo(X, FPrintRect.top() + FPrintRect.height());
         }
+        if (!Done && (FBandType == rbPageFooter || R->StartingColumn())) {
+            // A page footer, or a header while its page starts, cannot continue on another page: a
+            // new page would print it again and again. Its text is cut at its room.
+            for (TQRPrintable* P : Controls)
+                if (P->Enabled() && !P->AllPrinted())
+                    P->DiscardRest();
+            R->AddRunWarning(
+                QStringLiteral("%1: text longer than the band's room on the page is cut").arg(Describe()));
+            Done = true;
+        }
+        if (FCutBottom >= 0)
+            Canvas->RemoveClipping();
         if (!Done) {
             BreakInProgress = true;
             R->AdvanceColumn();
@@ -413,6 +439,8 @@ void TQRCustomBand::PrintControls()
             FSize->SetHeight(Designed);
             FExpandedHeight = 0;
             Canvas = R->ReportPrinter()->PageCanvas();
+            Printer = R->ReportPrinter();
+            FCutBottom = CutBottom();
         }
         First = false;
     } while (!Done);
@@ -421,6 +449,36 @@ void TQRCustomBand::PrintControls()
     // height keeps its bounds (setting them again costs a conversion and a pass over the controls).
     if (FSize->CurrentUnit() != TQRUnit::Native || FSize->Height() != Designed)
         FSize->SetHeight(Designed);
+}
+
+int TQRCustomBand::CutBottom() const
+{
+    TQRCustomReport* R = FHostReport;
+    if (FBandType == rbPageFooter || Round(FSize->Height()) <= R->SpaceLeft())
+        return -1;
+    // A band that starts above the footer area is cut where the footers begin; a header pushed below it
+    // (headers and footers together taller than the page) is cut at the bottom margin.
+    const int RoomEnd = R->RoomEnd();
+    return R->CursorY() < RoomEnd && !R->StartingColumn() ? RoomEnd : std::max(R->PageEnd(), R->CursorY());
+}
+
+void TQRCustomBand::ClipToRoom()
+{
+    if (FCutBottom < 0)
+        return;
+    TQRCustomReport* R = FHostReport;
+    TQRPrinter* Printer = R->ReportPrinter();
+    TCanvas* Canvas = Printer->PageCanvas();
+    Canvas->RemoveClipping();
+    Canvas->IntersectClipRect(Printer->ToDeviceX(0), Printer->ToDeviceY(0),
+                              Printer->ToDeviceX(R->Page()->Width()), Printer->ToDeviceY(FCutBottom));
+}
+
+QString TQRCustomBand::Describe() const
+{
+    const QString Kind = BandCaption();
+    return objectName().isEmpty() ? QStringLiteral("a %1 band").arg(Kind.toLower())
+                                  : QStringLiteral("band %1 (%2)").arg(objectName(), Kind);
 }
 
 void TQRCustomBand::RenderBand()
@@ -444,8 +502,13 @@ void TQRCustomBand::RenderBand()
         }
         if (FOwningController)
             FOwningController->NotifyDataClients(0);
-        if (FKeepOnOnePage && MeasureStretchedHeight() > R->SpaceLeft())
+        if (FKeepOnOnePage && MeasureStretchedHeight() > R->SpaceLeft() && !R->ColumnIsFresh())
             R->AdvanceColumn();
+        FCutBottom = CutBottom();
+        if (FCutBottom >= 0 && Height() != 0)
+            R->AddRunWarning(
+                QStringLiteral("%1 is taller than the room on a page: printed cut at the page's end")
+                    .arg(Describe()));
         TQRPrinter* Printer = R->ReportPrinter();
         if (!FTransparentBand) {
             const long double H = FPreCaluculateBandHeight ? MeasureStretchedHeight() : FSize->Height();
@@ -457,6 +520,12 @@ void TQRCustomBand::RenderBand()
         }
         if (Height() != 0)
             PrintControls();
+        // A cut band ends where it was cut: what follows starts on the page, not below its edge.
+        if (FCutBottom >= 0 && R->CursorY() > FCutBottom)
+            R->SetCursorY(FCutBottom);
+        FCutBottom = -1;
+        if (FBandType != rbPageFooter && Height() != 0)
+            R->NoteBandPrinted();
     } else if (FOwningController && !FEnabled) {
         FOwningController->NotifyDataClients(0);
     }

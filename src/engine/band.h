@@ -103,6 +103,9 @@ public:
     bool HasRoomFor(long double Extra) const;
     // Called by stretching texts when a line does not fit in the control: see the .cpp.
     bool ReserveExtraHeight(long double Extra, bool& Reserved, long double& Total);
+    // Whether ReserveExtraHeight would give a control its next line: the height other controls already
+    // took serves its first overflow without a room check, anything beyond needs room on the page.
+    bool CanReserveExtraHeight(long double Extra, bool Reserved) const;
     // CursorY moves below the printed band.
     void AdvanceCursorPastBand();
     // The first child band of the report's band list whose parent is this band.
@@ -216,6 +219,14 @@ private:
     void FireBeforePrint(bool& Print);
     void FireAfterPrint(bool Printed);
     void PrintControls();
+    // Narrows the page canvas to the room left when the band is cut (FCutBottom >= 0).
+    void ClipToRoom();
+    // Where a print of the band at the run's cursor must be cut (native y), or -1 when it fits.
+    int CutBottom() const;
+    // The band as a message names it: "band DetailBand1 (Detail)".
+    QString Describe() const;
+    // The native y where this print of the band is cut, or -1 when it fits.
+    int FCutBottom = -1;
 
     bool FPreCaluculateBandHeight = false;
     bool FKeepOnOnePage = false;

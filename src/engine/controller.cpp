@@ -417,7 +417,7 @@ void TQRController::RunData()
         return;
     if (R->CurrentPage() == 0)
         R->OpenPage();
-    if (FFooterBand->Size()->Height() > R->SpaceLeft())
+    if (FFooterBand->Size()->Height() > R->SpaceLeft() && !R->ColumnIsFresh())
         R->AdvanceColumn();
     R->EmitBand(FFooterBand);
 }

@@ -74,6 +74,9 @@ public:
 
     // False after a PrintAt that left something for the next page.
     bool AllPrinted() const { return FAllPrinted; }
+    // Drops what was left for the next page: a band that may not continue on another page (a page
+    // footer, a header while its page starts) cuts its text where the page ends.
+    void DiscardRest() { FAllPrinted = true; }
     bool InRun() const { return FInRun; }
     TQRPrinter* RunPrinter() const { return FRunPrinter; }
     TQRCustomReport* HostReport() const { return FHostReport; }

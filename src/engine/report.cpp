@@ -526,144 +526,6 @@ void TQRCustomReport::CollectDataSets(TComponent* Holder)
     }
 }
 
-void TQRCustomReport::ComputeFooterReserve()
-{
-    FFooterReserve = 0;
-    for (TQRCustomBand* B : std::as_const(FBandList)) {
-        if (B->BandType() != rbPageFooter || !B->Enabled())
-            continue;
-        FFooterReserve += B->Size()->Height();
-        QList<TQRCustomBand*> Seen{B};
-        for (TQRCustomBand* C = B->FindChildBand(); C && !Seen.contains(C); C = C->FindChildBand()) {
-            Seen.append(C);
-            FFooterReserve += C->Size()->Height();
-        }
-    }
-}
-
-long double TQRCustomReport::PageExtent(bool CustomUsesLength) const
-{
-    if (!FReportPrinter)
-        return FPage->Length();
-    if (CustomUsesLength && FPage->PaperSize() == TQRPaperSize::Custom)
-        return FReportPrinter->PaperLengthValue();
-    return FPage->Orientation() == TPrinterOrientation::poPortrait ? FReportPrinter->PaperLengthValue()
-                                                                   : FReportPrinter->PaperWidthValue();
-}
-
-int TQRCustomReport::SpaceLeft() const
-{
-    if (FIdle || FCursorY == -1)
-        return 0;
-    return Round(PageExtent(true) - FPage->BottomMargin() - FFooterReserve - FCursorY);
-}
-
-void TQRCustomReport::EmitBand(TQRCustomBand* Band)
-{
-    if (!Band)
-        return;
-    if (Band->AlignToBottom()) {
-        if (Band->BandType() == rbSummary && !FOptions.testFlag(qrreport::LastPageFooter))
-            FFooterReserve = 0;
-        const long double Extent = PageExtent(false);
-        const long double H = Band->Size()->Height();
-        if (Round(H + FPage->BottomMargin() + FFooterReserve) <= Round(Extent) - FCursorY)
-            FCursorY = Round(Extent) - Round(H) - Round(FPage->BottomMargin() + FFooterReserve);
-    }
-    Band->RenderBand();
-}
-
-void TQRCustomReport::OpenPage()
-{
-    ClosePage();
-    ++FCurrentPage;
-    TQREvEnvironment::SetConstantInteger(FPageNumberEntry, FCurrentPage);
-    FReportPrinter->AdvancePage();
-    FCursorY = Round(FPage->TopMargin());
-    FirePageEvent(FOnStartPage, FOnStartPageName);
-    if (FCurrentPage > 1 || FOptions.testFlag(qrreport::FirstPageHeader))
-        EmitBand(FindBandOfType(rbPageHeader));
-    FColumnTop = FCursorY;
-    FCurrentColumn = 1;
-    if (FCurrentPage == 1)
-        if (TQRCustomBand* Title = FindBandOfType(rbTitle))
-            FColumnTop += Round(Title->Size()->Height());
-}
-
-void TQRCustomReport::ClosePage()
-{
-    if (FCurrentPage <= 0)
-        return;
-    FCursorY = Round(FPage->Length() - FPage->BottomMargin() - FFooterReserve);
-    FCursorX = Round(FPage->LeftMargin());
-    if (!(FRunComplete && !FOptions.testFlag(qrreport::LastPageFooter)))
-        EmitBand(FindBandOfType(rbPageFooter));
-    DrawPageOverlay();
-    FirePageEvent(FOnEndPage, FOnEndPageName);
-}
-
-void TQRCustomReport::DrawPageOverlay()
-{
-    for (TQRPrintable* P : ChildPrintables())
-        P->PrintAt(0, 0);
-    if (!Frame()->HasAnyLine())
-        return;
-    TQRPrinter* Pr = FReportPrinter;
-    const int L = Pr->ToDeviceX(FPage->LeftMargin()), T = Pr->ToDeviceY(FPage->TopMargin());
-    const int R = Pr->ToDeviceX(FPage->Width() - FPage->RightMargin());
-    const int B = Pr->ToDeviceY(FPage->Length() - FPage->BottomMargin());
-    Frame()->DrawFrame(*Pr->PageCanvas(), QRect(L, T, R - L, B - T), Pr->ScaleX(), Pr->ScaleY());
-}
-
-void TQRCustomReport::AdvanceColumn()
-{
-    const int Columns = FPage->Columns();
-    if (FCurrentColumn >= Columns) {
-        FCurrentColumn = 1;
-        FCursorX = Round(FPage->LeftMargin());
-        OpenPage();
-    } else {
-        qint64 ColumnWidth;
-        if (TQRCustomBand* Detail = FindBandOfType(rbDetail))
-            ColumnWidth = Round(Detail->Size()->Width());
-        else
-            ColumnWidth = (qint64(Round(FPage->Width() - (FPage->LeftMargin() + FPage->RightMargin()))) -
-                           qint64(Round(FPage->ColumnSpace())) * (Columns - 1)) /
-                          Columns;
-        FCursorX = static_cast<int>(FCursorX + ColumnWidth + Round(FPage->ColumnSpace()));
-        FCursorY = FColumnTop;
-        ++FCurrentColumn;
-    }
-    TQREvEnvironment::SetConstantInteger(FColumnNumberEntry, FCurrentColumn);
-    if (!(FCurrentPage == 1 && FCurrentColumn == 1)) {
-        EmitBand(FindBandOfType(rbColumnHeader));
-        FController->ReprintGroupHeaders();
-    }
-}
-
-void TQRCustomReport::BreakPage()
-{
-    if (FIdle)
-        return;
-    if (FHeaderJustPrinted) {
-        FHeaderJustPrinted = false;
-        return;
-    }
-    do
-        AdvanceColumn();
-    while (FCurrentColumn != 1);
-}
-
-void TQRCustomReport::BreakColumn()
-{
-    if (FIdle)
-        return;
-    if (FColumnBreakArmed || FCurrentColumn > 1)
-        AdvanceColumn();
-    else
-        FColumnBreakArmed = true;
-}
-
 void TQRCustomReport::BuildPages()
 {
     if (!FIdle)
@@ -685,6 +547,10 @@ void TQRCustomReport::BuildPages()
     FRunComplete = false;
     FHeaderJustPrinted = false;
     FColumnBreakArmed = false;
+    FStartingColumn = false;
+    FFreshPage = FFreshColumn = 0;
+    FFreshCursorY = -1;
+    FRunWarnings.clear();
     BreakInProgress = false;
     FRunDataSets = std::make_unique<TQRDataSetList>();
     // However the build ends, the report is idle again and can build once more.
@@ -710,7 +576,7 @@ void TQRCustomReport::BuildPages()
     const TQRUnit KeptUnit = Units();
     bool Opened = false, Activated = false, Prepared = false, Started = false;
     // The end step: the state is restored and the output ended whatever happened in between.
-    auto Finish = [&]() {
+    auto Finish = [&](bool Failed) {
         SetUnits(KeptUnit);
         if (Started)
             EndRunAll();
@@ -722,7 +588,8 @@ void TQRCustomReport::BuildPages()
         }
         FPageNumberEntry = FColumnNumberEntry = nullptr;
         if (Opened) {
-            if (FCancelRequested)
+            // A run to the printer that failed half-way is thrown away rather than printed in part.
+            if (FCancelRequested || (Failed && FReportPrinter->OutputTarget() == TQROutputTarget::otPrinter))
                 FReportPrinter->AbandonOutput();
             else
                 FReportPrinter->CloseOutput();
@@ -764,14 +631,14 @@ void TQRCustomReport::BuildPages()
             ClosePage();
     } catch (...) {
         try {
-            Finish();
+            Finish(true);
         } catch (...) {
             // The first failure is the one the caller hears of.
         }
         FFunctions->SetSourceDataSets(nullptr);
         throw;
     }
-    Finish();
+    Finish(false);
     FFunctions->SetSourceDataSets(nullptr);
 }
 
@@ -883,14 +750,15 @@ void TQRCustomReport::RunPrint()
     } Restore{this, Printer, Kept};
     Printer->SetOutputTarget(TQROutputTarget::otPrinter);
     // The progress window follows the build and can cancel it; without a progress library none shows.
+    // It is the status window even when hidden (ShowProgress off): the run's messages must not reach a
+    // preview that the last printer of this report happened to have.
     std::unique_ptr<TQRProgressInterface> Progress;
     QObject* ProgressWindow = nullptr;
-    if (FShowProgress && ProgressInterfaceClass()) {
+    if (ProgressInterfaceClass()) {
         Progress = ProgressInterfaceClass()();
-        ProgressWindow = Progress ? Progress->OpenProgress(Printer) : nullptr;
-        if (ProgressWindow)
-            Printer->SetStatusWindow(ProgressWindow);
+        ProgressWindow = Progress ? Progress->OpenProgress(Printer, FShowProgress) : nullptr;
     }
+    Printer->SetStatusWindow(ProgressWindow);
     struct TCloseProgress
     {
         TQRProgressInterface* Progress;
@@ -961,6 +829,7 @@ void TQRCustomReport::ApplyPrinterSettings()
         P->SetPaperLength(Round(FPage->UnitToNative(FPage->CurrentUnit(), false, FPage->Length())));
     }
     P->TrySetOrientation(FPage->Orientation());
+    P->SetLayoutPaper(Round(ReportPageWidth()), Round(ReportPageLength()));
     P->TrySetCopies(S.Copies());
     P->TrySetOutputBin(S.OutputBin());
     P->SetRangeFirst(S.FirstPage());
@@ -977,6 +846,7 @@ void TQRCustomReport::ApplyPrinterSettings()
     D.SetCollate(S.Collate());
     D.SetColorOption(S.ColorOption());
     D.SetExtendedDuplex(S.ExtendedDuplex());
+    D.SetDriverOptions(S.DriverOptions());
     P->SetApplyHandler(PrinterHandler(FOnApplyPrinterSettings, FOnApplyPrinterSettingsName, P));
     P->SetReadHandler(PrinterHandler(FOnGetPrinterSettings, FOnGetPrinterSettingsName, P));
 }

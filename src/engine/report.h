@@ -120,6 +120,32 @@ public:
     void BreakPage();
     // Forced column break (the first one in column 1 is swallowed, once per build).
     void BreakColumn();
+    // True while a page or column is being started (its page header, column header and repeated group
+    // headers print): breaks are refused then, so a header that cannot fit prints where it stands.
+    bool StartingColumn() const { return FStartingColumn; }
+    // True while nothing but the headers has printed in the current column: a band that does not fit
+    // here would not fit after a break either, so it prints here, cut at the room's end.
+    bool ColumnIsFresh() const;
+    // Takes the current position as the start of the column (after its headers).
+    void MarkColumnFresh();
+    // A band other than the column's headers printed: the column is no longer fresh, even when the band
+    // took no height (so a row that cannot fit cannot keep a column fresh for the next one).
+    void NoteBandPrinted()
+    {
+        if (!FStartingColumn)
+            FFreshPage = -1;
+    }
+    // The page's length down the paper (native): the report's own paper, for every room check, bottom
+    // alignment and footer.
+    long double PageLength() const;
+    // The native y where the page's room for bands ends (the top of the footer area).
+    int RoomEnd() const;
+    // The native y of the bottom margin.
+    int PageEnd() const;
+    // What the last build could not print as designed (a band cut at the page's end, text cut in a page
+    // footer), one line each, for the caller to show; the build itself went on.
+    const QStringList& RunWarnings() const { return FRunWarnings; }
+    void AddRunWarning(const QString& Text);
 
     // ---- Run state ----
 
@@ -293,8 +319,6 @@ protected:
     // The report window's messages: the printer's preview closed, and the request to print again.
     void PreviewClosed(TQRPrinter* Printer);
 
-    // Paper extent down the page for the room check and for bottom alignment.
-    long double PageExtent(bool CustomUsesLength) const;
     void FireBeforePrint(bool& PrintReport);
     void FirePageEvent(const TPageEvent& Handler, const QString& Name);
     void FireNotify(const TNotifyEvent& Handler, const QString& Name, QObject* Sender);
@@ -339,6 +363,9 @@ private:
     long double FFooterReserve = 0;
     bool FHeaderJustPrinted = false;
     bool FColumnBreakArmed = false;
+    bool FStartingColumn = false;
+    int FFreshPage = 0, FFreshColumn = 0, FFreshCursorY = -1;
+    QStringList FRunWarnings;
     TQRPrinter* FReportPrinter = nullptr; // owned
     QList<TQRPrinter*> FShowingPrinters;  // printers of earlier previews still open, owned
     std::unique_ptr<TQRDataSetList> FRunDataSets;

@@ -94,6 +94,7 @@ bool RunPrintSetup(TQRCustomReport& Report)
     Choice.SetCustomPaperCode(Dialog->PaperSize());
     Choice.SetChosenPrinterIndex(Device.PrinterIndex());
     Choice.SetDuplex(Dialog->Duplex());
+    Choice.SetDriverOptions(Device.DeviceMode().DriverOptions);
 
     if (Dialog->PrintRange() == TQRPrintDialog::prPageNums) {
         Settings.SetFirstPage(Dialog->FromPage());
@@ -127,6 +128,7 @@ void ApplyPrintSetup(TQRCustomReport& Report, TQRPrinter& Printer, bool WriteBac
     Printer.TrySetDuplex(Choice.Duplex());
     Device.SetExtendedDuplex(Choice.ExtendedDuplex());
     Device.SetExtendedDuplexSwitch(Choice.ExtendedDuplexSwitch());
+    Device.SetDriverOptions(Choice.DriverOptions());
 
     if (!WriteBack)
         return;
@@ -150,6 +152,7 @@ void ApplyPrintSetup(TQRCustomReport& Report, TQRPrinter& Printer, bool WriteBac
     Settings.SetColorOption(Choice.ColorOption());
     Settings.SetChosenOrientation(Choice.ChosenOrientation());
     Settings.SetChosenPaperSize(Choice.ChosenPaperSize());
+    Settings.SetDriverOptions(Choice.DriverOptions());
 }
 
 } // namespace folio

@@ -45,8 +45,9 @@ class TQRProgressInterface
 {
 public:
     virtual ~TQRProgressInterface() = default;
-    // Creates and shows a progress window for Printer; returns it (it receives the progress messages).
-    virtual QObject* OpenProgress(TQRPrinter* Printer) = 0;
+    // Creates a progress window for Printer, shown when Visible; returns it (it receives the progress
+    // messages either way, so that no other window hears of a run it did not start).
+    virtual QObject* OpenProgress(TQRPrinter* Printer, bool Visible) = 0;
     // Hides and releases a window returned by OpenProgress.
     virtual void CloseProgress(QObject* Window) = 0;
 };

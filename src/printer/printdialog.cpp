@@ -2,6 +2,7 @@
 
 #include "platform/printing/printer.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -64,7 +65,7 @@ int CodeOfDuplex(QPrinter::DuplexMode Mode)
     }
 }
 
-// The device mode a Qt printer's settings amount to.
+// The device mode a Qt printer's settings amount to (its driver options aside).
 TDeviceMode ModeOf(const QPrinter& P)
 {
     TDeviceMode M;
@@ -104,14 +105,42 @@ void TQRBasePrintDialog::MakeDeviceNames(QPrinter& Target) const
     ApplyDeviceMode(Target, FDialogPrinter->DeviceMode());
 }
 
-void TQRBasePrintDialog::TakeDeviceNames(const QPrinter& Source)
+void TQRBasePrintDialog::TakeDeviceNames(const QPrinter& Source, bool PropertiesShown)
 {
-    if (!FDialogPrinter)
+    if (!FDialogPrinter || FDialogPrinter->Printers().isEmpty())
         return;
     const int Index = FDialogPrinter->Printers().indexOf(Source.printerName());
-    if (Index >= 0 && Index != FDialogPrinter->PrinterIndex())
+    const bool SamePrinter = Index < 0 || Index == FDialogPrinter->PrinterIndex();
+    const TDeviceMode Before = FDialogPrinter->DeviceMode();
+    if (!SamePrinter)
         FDialogPrinter->SetPrinterIndex(Index);
-    FDialogPrinter->SetDeviceMode(ModeOf(Source));
+    const TDeviceMode Defaults = FDialogPrinter->DeviceMode();
+    TDeviceMode M = ModeOf(Source);
+    // Bin and duplex are fields of the mode only where the printer offers them, as in its driver's mode.
+    M.Fields &= ~(DM_DEFAULTSOURCE | DM_DUPLEX);
+    M.Fields |= Defaults.Fields & (DM_DEFAULTSOURCE | DM_DUPLEX);
+    if (!(Defaults.Fields & DM_DUPLEX))
+        M.Duplex = DMDUP_SIMPLEX;
+
+    // The printer's properties hand back the choices of its PPD that differ from the printer's defaults. The
+    // properties show the printer's defaults, never this mode's choices, so only properties the user opened
+    // speak for the printer; otherwise the earlier choices for the same printer stand.
+    QMap<QString, QString> Driver = DriverOptionsOf(Source);
+    if (!PropertiesShown && SamePrinter) {
+        // A source the Qt printer cannot name (one of the printer's own) comes back as automatic.
+        if (M.DefaultSource == DMBIN_AUTO)
+            M.DefaultSource = Before.DefaultSource;
+        Driver = Before.DriverOptions;
+    }
+    if (const auto Slot = Driver.find(QStringLiteral("InputSlot")); Slot != Driver.end()) {
+        // The bin chosen there is the mode's bin (the code the printer's source stands for).
+        for (const TDeviceBin& B : FDialogPrinter->Bins())
+            if (B.Keyword == Slot.value())
+                M.DefaultSource = static_cast<qint16>(B.Code);
+        Driver.erase(Slot);
+    }
+    M.DriverOptions = Driver;
+    FDialogPrinter->SetDeviceMode(M);
 }
 
 // ---- TQRPrintDialog
@@ -214,6 +243,11 @@ bool TQRPrintDialog::ShowDialog()
     if (Flags & PD_COLLATE)
         Copy.setCollateCopies(true);
 
+    // Whether the user opened the printer's properties (their choices then replace the earlier ones).
+    bool PropertiesShown = false;
+    if (auto* Properties = Dialog.findChild<QAbstractButton*>(QStringLiteral("properties")))
+        QObject::connect(Properties, &QAbstractButton::clicked, &Dialog,
+                         [&PropertiesShown] { PropertiesShown = true; });
     bool Accepted = false;
     DoShow();
     try {
@@ -227,7 +261,7 @@ bool TQRPrintDialog::ShowDialog()
         return false;
 
     const int PrinterCopies = Printer->HasDeviceMode() ? Printer->DeviceMode().Copies : 1;
-    TakeDeviceNames(Copy);
+    TakeDeviceNames(Copy, PropertiesShown);
     // Printing to a file is choosing a file to print into.
     FPrintToFile = !Copy.outputFileName().isEmpty();
     switch (Copy.printRange()) {
@@ -245,7 +279,7 @@ bool TQRPrintDialog::ShowDialog()
     FToPage = Copy.toPage();
     FCopies = Copy.copyCount() == 1 ? PrinterCopies : Copy.copyCount();
 
-    const TDeviceMode M = ModeOf(Copy);
+    const TDeviceMode M = Printer->DeviceMode();
     FFieldMask = M.Fields;
     FOutputBin = M.DefaultSource;
     FPaperSize = M.PaperSize;

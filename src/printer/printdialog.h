@@ -58,8 +58,9 @@ public:
 protected:
     // A Qt printer set up as the dialog printer's selected printer and device mode.
     void MakeDeviceNames(QPrinter& Target) const;
-    // Selects the printer chosen in Source on the dialog printer and gives it Source's settings.
-    void TakeDeviceNames(const QPrinter& Source);
+    // Selects the printer chosen in Source on the dialog printer and gives it Source's settings; the driver's
+    // own options come from Source when the user opened the printer's properties.
+    void TakeDeviceNames(const QPrinter& Source, bool PropertiesShown);
 
 private:
     TPrinter* FDialogPrinter;

@@ -334,11 +334,23 @@ void TQRPrinter::CloseOutput()
     if (FOutputState != TQROutputState::osRunning)
         return;
     if (FOutputTarget == TQROutputTarget::otPrinter) {
+        // A run cancelled on the way (the progress window's Cancel) is not printed in part: only a whole
+        // run reaches the printer.
+        if (FOutputCancelled) {
+            AbandonOutput();
+            return;
+        }
         if (FOpenPagePicture)
             ClosePicturePage(false);
         FPageCanvas = nullptr;
-        if (FPrintDevice->Printing())
-            FPrintDevice->EndDoc();
+        if (FPrintDevice->Printing()) {
+            FPrintDevice->EndDoc(CancelQuery());
+            if (FPrintDevice->Aborted()) {
+                // Cancelled while the job was being handed over: the spooler withdrew it.
+                FOutputState = TQROutputState::osComplete;
+                return;
+            }
+        }
     } else if (FPagesProduced > 0) {
         ClosePicturePage(true);
     }
@@ -351,6 +363,15 @@ void TQRPrinter::CloseOutput()
     ProcessMessages();
     if (FOutputTarget != TQROutputTarget::otPageStore && FAfterPrintHandler)
         FAfterPrintHandler(this);
+}
+
+std::function<bool()> TQRPrinter::CancelQuery()
+{
+    // Cancel clicks and other requests waiting in the queue are handled while the job is handed over.
+    return [this] {
+        ProcessMessages();
+        return FOutputCancelled;
+    };
 }
 
 void TQRPrinter::AbandonOutput()
@@ -401,11 +422,15 @@ std::unique_ptr<TMetafile> TQRPrinter::StoredPage(int N)
 
 int TQRPrinter::LayoutPaperWidth() const
 {
+    if (FLayoutWidth > 0 && FLayoutLength > 0)
+        return FLayoutWidth;
     return CurrentOrientation() == TPrinterOrientation::poPortrait ? PaperWidthValue() : PaperLengthValue();
 }
 
 int TQRPrinter::LayoutPaperLength() const
 {
+    if (FLayoutWidth > 0 && FLayoutLength > 0)
+        return FLayoutLength;
     return CurrentOrientation() == TPrinterOrientation::poPortrait ? PaperLengthValue() : PaperWidthValue();
 }
 
@@ -508,7 +533,7 @@ void TQRPrinter::PrintStoredPages()
         if (ShowProgress && ProgressInterfaceClass()) {
             ProgressUi = ProgressInterfaceClass()();
             if (ProgressUi) {
-                Progress = ProgressUi->OpenProgress(this);
+                Progress = ProgressUi->OpenProgress(this, true);
                 FStatusWindow = Progress;
             }
         }
@@ -560,12 +585,17 @@ void TQRPrinter::PrintStoredPages()
                 FStatusWindow = nullptr;
             ProgressUi->CloseProgress(Progress);
         }
+        // A failure half-way throws the job away: the pages before it are no use without the rest.
         if (Device.Printing())
-            Device.EndDoc();
+            Device.Abort();
         throw;
     }
-    if (Device.Printing())
-        Device.EndDoc();
+    if (Device.Printing()) {
+        if (FOutputCancelled)
+            Device.Abort();
+        else
+            Device.EndDoc(CancelQuery());
+    }
 }
 
 // ---- saved report files --------------------------------------------------------------------------------
@@ -576,6 +606,8 @@ void TQRPrinter::LoadSavedReport(const QString& Path)
         DiscardPages();
     FPageStore->OpenSavedFile(Path);
     FPagesProduced = FPageStore->StoredPageCount();
+    // The file's pages bring their own paper.
+    FLayoutWidth = FLayoutLength = 0;
     SetScreenScales();
     if (FPagesProduced > 0) {
         std::unique_ptr<TMetafile> First = FPageStore->ReadPage(1);

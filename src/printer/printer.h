@@ -114,8 +114,16 @@ public:
     // A new picture of page N, owned by the caller; null unless running or complete and 1 <= N <=
     // PagesProduced (the open page of a run is not stored yet and yields null too).
     std::unique_ptr<TMetafile> StoredPage(int N);
+    // The page as laid out (native, across and down): the report's own paper when a report set it, so
+    // that page pictures agree with the report's room checks whatever papers the printer offers;
+    // otherwise the printer's paper turned by its orientation.
     int LayoutPaperWidth() const;
     int LayoutPaperLength() const;
+    void SetLayoutPaper(int Width, int Length)
+    {
+        FLayoutWidth = Width;
+        FLayoutLength = Length;
+    }
     int PaperWidthValue() const { return FDeviceSettings->PaperWidthValue(); }
     int PaperLengthValue() const { return FDeviceSettings->PaperLengthValue(); }
     TQRPaperSize CurrentPaperSize() const { return FDeviceSettings->PaperSize(); }
@@ -197,6 +205,8 @@ private:
     void SetScreenScales();
     void SetDeviceScales(bool RunStart);
     TDeviceCaps DeviceCaps();
+    // What the device asks while a job is handed over: whether the output was cancelled meanwhile.
+    std::function<bool()> CancelQuery();
 
     TPrinter* FPrintDevice = nullptr;
     std::unique_ptr<TPrinter> FOwnDevice;
@@ -217,6 +227,7 @@ private:
     std::unique_ptr<TMetafileCanvas> FPictureCanvas;
     TPrinterHandler FPreviewHandler;
     TQROutlineNodes* FOutlineView = nullptr;
+    int FLayoutWidth = 0, FLayoutLength = 0; // set by a report: its own paper
     int FPagesProduced = 0;
     int FPageCursor = 0;
     bool FPrintersAvailable = false;

@@ -150,6 +150,7 @@ void TPrinterSettings::ReadFromDevice()
     FPrintQuality = Mode.PrintQuality;
     FCollate = Mode.Collate;
     FColorOption = Mode.Color;
+    FDriverOptions = Mode.DriverOptions;
 }
 
 void TPrinterSettings::ApplyToDevice()
@@ -188,6 +189,7 @@ void TPrinterSettings::ApplyToDevice()
         FOrientation == TPrinterOrientation::poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     if (Has(DM_COLLATE))
         Mode.Collate = static_cast<qint16>(FCollate);
+    Mode.DriverOptions = FDriverOptions;
     bool Cancel = false;
     if (FApplyHandler)
         FApplyHandler(*this, Cancel, Mode);

@@ -4,6 +4,7 @@
 #include "platform/printing/devicemode.h"
 #include "printer/papersizes.h"
 
+#include <QMap>
 #include <QString>
 #include <array>
 #include <functional>
@@ -86,6 +87,9 @@ public:
     void SetUseCustomPaperCode(bool Value) { FUseCustomPaperCode = Value; }
     int CustomPaperCode() const { return FCustomPaperCode; }
     void SetCustomPaperCode(int Value) { FCustomPaperCode = Value; }
+    // The driver's own options (PPD choices by keyword): read with the mode, applied as they are.
+    const QMap<QString, QString>& DriverOptions() const { return FDriverOptions; }
+    void SetDriverOptions(const QMap<QString, QString>& Value) { FDriverOptions = Value; }
 
     TPrinterOrientation Orientation() const { return FOrientation; }
     TQRBin OutputBin() const { return FOutputBin; }
@@ -121,6 +125,7 @@ private:
     qint32 FMemoryLimit = 250000;
     bool FUseCustomPaperCode = false;
     int FCustomPaperCode = 0;
+    QMap<QString, QString> FDriverOptions;
     TPrinterOrientation FOrientation = TPrinterOrientation::poPortrait;
     TQRBin FOutputBin = TQRBin::First;
     TQRPaperSize FPaperSize = TQRPaperSize::A4;

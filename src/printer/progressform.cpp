@@ -79,18 +79,25 @@ namespace {
 class TQRStandardProgressInterface : public TQRProgressInterface
 {
 public:
-    QObject* OpenProgress(TQRPrinter* Printer) override
+    QObject* OpenProgress(TQRPrinter* Printer, bool Visible) override
     {
         auto* Form = new TQRProgressForm;
         Form->setAttribute(Qt::WA_DeleteOnClose);
         Form->SetProgressPrinter(Printer);
-        Form->show();
+        if (Visible)
+            Form->show();
         return Form;
     }
     void CloseProgress(QObject* Window) override
     {
-        if (auto* Form = qobject_cast<TQRProgressForm*>(Window))
+        auto* Form = qobject_cast<TQRProgressForm*>(Window);
+        if (!Form)
+            return;
+        // A hidden window gets no close event to delete it.
+        if (Form->isVisible())
             Form->close();
+        else
+            Form->deleteLater();
     }
 };
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/component.h"
 #include "printer/papersizes.h"
 
+#include <QMap>
 #include <QString>
 
 namespace folio {
@@ -56,6 +57,10 @@ public:
     void SetUseCustomPaperCode(bool Value) { FUseCustomPaperCode = Value; }
     int CustomPaperCode() const { return FCustomPaperCode; }
     void SetCustomPaperCode(int Value) { FCustomPaperCode = Value; }
+    // The printer driver's own choices made in its properties (PPD options by keyword); not stored with
+    // the definition, they follow the print setup to the jobs of this session.
+    const QMap<QString, QString>& DriverOptions() const { return FDriverOptions; }
+    void SetDriverOptions(const QMap<QString, QString>& Value) { FDriverOptions = Value; }
 
 private:
     int FCopies = 1;
@@ -79,6 +84,7 @@ private:
     int FCustomBinCode = 0;
     bool FUseCustomPaperCode = false;
     int FCustomPaperCode = 0;
+    QMap<QString, QString> FDriverOptions;
 };
 
 // The report's published PrinterSettings, in the order a stored definition writes them.

@@ -43,16 +43,10 @@ std::unique_ptr<TQRStream> TQRStream::OpenOnFile(const QString& Path)
 TQRStream::~TQRStream()
 {
     QMutexLocker Lock(&FStreamLock);
-    if (FHeldInMemory) {
-        FMemoryPart.reset();
-    } else {
-        FFilePart.reset();
-        if (!FSpillFileName.isEmpty())
-            QFile::remove(FSpillFileName);
-    }
-    // Whatever happened above, a temporary file of ours must not outlive the stream.
-    if (!FSpillFileName.isEmpty() && QFile::exists(FSpillFileName))
-        QFile::remove(FSpillFileName);
+    // A spill file has no name left in the folder: closing it frees its space. (Removing the name again
+    // here could remove another program's new file of the same name.)
+    FMemoryPart.reset();
+    FFilePart.reset();
     QIODevice::close();
 }
 
@@ -140,11 +134,14 @@ void TQRStream::MoveToFile()
         throw EPlatformError(File->fileTemplate(),
                              QStringLiteral("Cannot create file: %1").arg(File->errorString()));
     const QString Path = File->fileName();
+    // The open file outlives its name: removed at once, it cannot be left behind in the temporary folder
+    // however the process ends (a crash, a kill, a power cut), and no other process can open it.
+    File->setAutoRemove(false);
+    QFile::remove(Path);
     const QByteArray& Bytes = FMemoryPart->data();
     if (File->write(Bytes) != Bytes.size()) {
         const QString Why = File->errorString();
         File.reset();
-        QFile::remove(Path);
         throw EPlatformError(Path, QStringLiteral("Cannot write file: %1").arg(Why));
     }
     FSpillFileName = Path;

@@ -13,8 +13,9 @@
 namespace folio {
 
 // A random-access QIODevice whose bytes live in memory until the size exceeds MemoryLimit, then move once
-// into a uniquely named "QRP" temporary file (owner read/write only) that is deleted with the stream. It
-// can also be opened read-only on an existing file, which it never deletes.
+// into a uniquely named "QRP" temporary file (owner read/write only) whose name is removed as soon as it
+// is open, so that nothing is left behind however the process ends. It can also be opened read-only on an
+// existing file, which it never deletes.
 //
 // The stream is itself a QIODevice (opened unbuffered) so that pictures can save into and load from it
 // directly; every read, write and seek holds StreamLock. Use the exact ReadBuffer/WriteBuffer helpers

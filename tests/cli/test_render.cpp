@@ -71,6 +71,43 @@ private Q_SLOTS:
         QVERIFY2(Info.Out.contains(QLatin1String("3")), qPrintable(Info.Out));
     }
 
+    // Definitions whose bands cannot fit the page as designed still render, with every row on a page, and
+    // the tool says which band did not fit; the page store leaves nothing in the temporary folder.
+    void renderOfBandsThatCannotFit_data()
+    {
+        QTest::addColumn<QByteArray>("Bands");
+        QTest::addColumn<QString>("Warning");
+        QTest::addColumn<int>("Pages");
+        QTest::newRow("page header and footer together taller than the page")
+            << QByteArray("  object PageHeader: TQRBand\n    Size.Values = (1500 1900)\n    BandType = "
+                          "rbPageHeader\n  end\n"
+                          "  object PageFooter: TQRBand\n    Size.Values = (1500 1900)\n    BandType = "
+                          "rbPageFooter\n  end\n")
+            << "band DetailBand1 (Detail)" << 100;
+        QTest::newRow("summary taller than the page")
+            << QByteArray("  object Summary: TQRBand\n    Size.Values = (4000 1900)\n    BandType = "
+                          "rbSummary\n  end\n")
+            << "band Summary (Summary)" << 4;
+    }
+    void renderOfBandsThatCannotFit()
+    {
+        QFETCH(QByteArray, Bands);
+        QFETCH(QString, Warning);
+        QFETCH(int, Pages);
+        const QString Def = Write(QStringLiteral("cut.qrd"), Definition(Bands));
+        const QString Out = FDir.filePath(QStringLiteral("cut.QRP"));
+        QTemporaryDir Tmp;
+        const QByteArray KeptTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", Tmp.path().toLocal8Bit());
+        FOLIO_RUN(R, {QStringLiteral("render"), Def, QStringLiteral("--data"), FDir.path(),
+                      QStringLiteral("-o"), Out});
+        qputenv("TMPDIR", KeptTmp);
+        QCOMPARE(R.ExitCode, 0);
+        QCOMPARE(R.Out, QStringLiteral("%1 pages\n").arg(Pages));
+        QVERIFY2(R.Err.contains(Def + QStringLiteral(": warning: ") + Warning), qPrintable(R.Err));
+        QCOMPARE(QDir(Tmp.path()).entryList(QDir::Files), QStringList());
+    }
+
     // On a terminal (script(1) gives the tool one) a long build draws a bar with the share done, the pages
     // made and pages per second, and clears it at the end.
     void renderShowsProgressOnATerminal()

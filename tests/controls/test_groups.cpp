@@ -110,6 +110,39 @@ private Q_SLOTS:
         QCOMPARE(TextsOnly(*P), (QStringList{"H", "a", "b", "F"}));
     }
 
+    // How a group decides that its value changed, seen in the headers it prints over rows of K.
+    void groupValueRules_data()
+    {
+        QTest::addColumn<QString>("Expression");
+        QTest::addColumn<QStringList>("Keys");
+        QTest::addColumn<QStringList>("Headers");
+        QTest::newRow("text compares case-sensitively")
+            << "K" << QStringList{"a", "A", "A", "a"} << QStringList{"H a", "H A", "H a"};
+        QTest::newRow("equal text keeps the group")
+            << "K" << QStringList{"x", "x", "x"} << QStringList{"H x"};
+        QTest::newRow("a change of kind breaks, even to an equal-looking value")
+            << "IF(K = 'n', 1, '1')" << QStringList{"n", "n", "s", "s", "n"}
+            << QStringList{"H n", "H s", "H n"};
+        QTest::newRow("error values break once, at the start")
+            << "K * 2" << QStringList{"a", "b", "c"} << QStringList{"H a"};
+    }
+    void groupValueRules()
+    {
+        QFETCH(QString, Expression);
+        QFETCH(QStringList, Keys);
+        QFETCH(QStringList, Headers);
+        auto R = MakeReport();
+        QList<QList<QVariant>> Records;
+        for (const QString& K : Keys)
+            Records.append({K});
+        auto Data = Rows({{QStringLiteral("K"), ftString}}, Records);
+        R->SetDataSet(Data.get());
+        Say(*AddGroup(*R, Expression), QStringLiteral("'H ' + K"));
+        AddBand(*R, rbDetail, 50);
+        const auto P = Build(*R);
+        QCOMPARE(TextsOnly(*P), Headers);
+    }
+
     // A group total with ResetAfterPrint starts again after each footer; without it it runs on.
     void groupFooterTotals_data()
     {

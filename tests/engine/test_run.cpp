@@ -214,6 +214,10 @@ private Q_SLOTS:
         QTest::newRow("new column: first in column 1 swallowed")
             << false << false << 2
             << QStringList{T(1, 100, 100, "D1"), T(1, 100, 200, "D2"), T(1, 100 + 950, 100, "D3")};
+        // A forced page break in column 1 of two passes through column 2 to the next page.
+        QTest::newRow("new page in columns: through the last column to a new page")
+            << false << true << 2
+            << QStringList{T(1, 100, 100, "D1"), T(2, 100, 100, "D2"), T(3, 100, 100, "D3")};
     }
     void forcedBreaks()
     {
@@ -236,6 +240,30 @@ private Q_SLOTS:
         R->SetDataSet(&Data);
         const auto P = Build(*R);
         QCOMPARE(Texts(*P), Expected);
+    }
+
+    // Columns start below the title on page 1 and at the page header's end on later pages.
+    void columnsStartBelowTheTitle()
+    {
+        auto R = MakeReport();
+        R->Page()->SetColumns(2);
+        Mark(*AddBand(*R, rbPageHeader, 100), QStringLiteral("PH"));
+        Mark(*AddBand(*R, rbTitle, 200), QStringLiteral("T"));
+        // Each column is half the printable width: 950.
+        Mark(*AddBand(*R, rbDetail, 100), QStringLiteral("D"), QStringLiteral("N"));
+        TCountDataSet Data(70);
+        Data.Open();
+        R->SetDataSet(&Data);
+        const auto P = Build(*R);
+        // Page 1: rows from 400 down to 2870 (24 rows), then column 2 from 400 too.
+        const QStringList Lines = Texts(*P);
+        QVERIFY(Lines.contains(T(1, 100, 400, "D1")));
+        QVERIFY(Lines.contains(T(1, 100, 400 + 23 * 100, "D24")));
+        QVERIFY(Lines.contains(T(1, 100 + 950, 400, "D25")));
+        QVERIFY(Lines.contains(T(1, 100 + 950, 400 + 23 * 100, "D48")));
+        // Page 2: both columns from the page header's end.
+        QVERIFY(Lines.contains(T(2, 100, 200, "D49")));
+        QVERIFY(Lines.contains(T(2, 100, 200 + 21 * 100, "D70")));
     }
 
     // A page header and a page footer ignore ForceNewPage.
@@ -424,7 +452,8 @@ private Q_SLOTS:
         QVERIFY(Strips >= 2);
     }
 
-    // A detail band taller than the printable height prints where the cursor stands.
+    // A detail band taller than the room of a page starts a page of its own (after the headers) instead of
+    // running off the bottom of the page it was due on.
     void bandTallerThanThePage()
     {
         auto R = MakeReport();
@@ -435,7 +464,7 @@ private Q_SLOTS:
         Data.Open();
         R->SetDataSet(&Data);
         const auto P = Build(*R);
-        QCOMPARE(Texts(*P), (QStringList{T(1, 100, 100, "T"), T(1, 100, 200, "D")}));
+        QCOMPARE(Texts(*P), (QStringList{T(1, 100, 100, "T"), T(2, 100, 100, "D")}));
     }
 
     void needDataProtocol_data()

@@ -1,18 +1,23 @@
 // The print dialog's flags, what an accepted or cancelled dialog hands back, where it sits, and the
 // printing progress window.
 
+#include "../support/capturequeue.h"
 #include "platform/printing/printer.h"
 #include "printer/messages.h"
 #include "printer/printdialog.h"
 #include "printer/printer.h"
 #include "printer/progressform.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace folio;
 
@@ -70,6 +75,8 @@ private Q_SLOTS:
     void CentredPosition_data();
     void CentredPosition();
     void ProgressWindow();
+    void PropertiesChoiceReachesTheJob_data();
+    void PropertiesChoiceReachesTheJob();
 };
 
 void TestPrintDialog::Flags_data()
@@ -261,6 +268,101 @@ void TestPrintDialog::ProgressWindow()
     QVERIFY(!Printer.OutputCancelled());
     Form.CancelButton->click();
     QVERIFY(Printer.OutputCancelled());
+}
+
+namespace {
+
+// Runs Answer on the next modal dialog that opens other than Except (once the event loop turns).
+void AnswerNextDialog(QWidget* Except, std::function<void(QDialog*)> Answer)
+{
+    auto* Timer = new QTimer;
+    Timer->setInterval(10);
+    QObject::connect(Timer, &QTimer::timeout, [Timer, Except, Answer] {
+        auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!D || D == Except || !D->isVisible())
+            return;
+        Timer->stop();
+        Timer->deleteLater();
+        Answer(D);
+        if (D->isVisible())
+            D->reject();
+    });
+    Timer->start();
+}
+
+void ClickOk(QDialog* D)
+{
+    for (auto* Box : D->findChildren<QDialogButtonBox*>())
+        if (QPushButton* Ok = Box->button(QDialogButtonBox::Ok)) {
+            Ok->click();
+            return;
+        }
+}
+
+} // namespace
+
+void TestPrintDialog::PropertiesChoiceReachesTheJob_data()
+{
+    // A choice made in the printer's properties, what the printed job carries, and the bin the mode has.
+    QTest::addColumn<QString>("Choice");
+    QTest::addColumn<QString>("JobOption");
+    QTest::addColumn<int>("Bin");
+    QTest::newRow("Manual Feed becomes the bin") << "Manual Feed"
+                                                 << "InputSlot=Manual" << 4;
+    QTest::newRow("an option of the driver's own") << "Top Left"
+                                                   << "StapleLocation=TopLeft" << 7;
+}
+
+void TestPrintDialog::PropertiesChoiceReachesTheJob()
+{
+    const QString Capture = qEnvironmentVariable("FOLIO_CUPS_CAPTURE");
+    if (Capture.isEmpty())
+        QSKIP("no test print server with a capture queue (scripts/cups-start.sh)");
+    QFETCH(QString, Choice);
+    QFETCH(QString, JobOption);
+    QFETCH(int, Bin);
+    TPrinter Device;
+    Device.SetPrinterIndex(int(Device.Printers().indexOf(QStringLiteral("Capture"))));
+    TQRPrintDialog D;
+    D.SetDialogPrinter(&Device);
+
+    // The user opens the printer's properties, makes the choice there and prints.
+    bool Chosen = false;
+    AnswerNextDialog(nullptr, [&](QDialog* Print) {
+        AnswerNextDialog(Print, [&](QDialog* Properties) {
+            // The advanced page lists each option of the printer's PPD with its choices.
+            auto* Page = Properties->findChild<QWidget*>(QStringLiteral("cupsPropertiesPage"));
+            QVERIFY(Page);
+            QComboBox* Combo = nullptr;
+            for (auto* C : Page->findChildren<QComboBox*>())
+                if (C->findText(Choice) >= 0)
+                    Combo = C;
+            QVERIFY2(Combo, qPrintable(Choice));
+            Combo->setCurrentIndex(Combo->findText(Choice));
+            Chosen = true;
+            ClickOk(Properties);
+        });
+        auto* Properties = Print->findChild<QAbstractButton*>(QStringLiteral("properties"));
+        QVERIFY(Properties);
+        Properties->click();
+        ClickOk(Print);
+    });
+    QVERIFY(D.ShowDialog());
+    QVERIFY(Chosen);
+    QCOMPARE(D.OutputBin(), Bin);
+    QCOMPARE(int(Device.DeviceMode().DefaultSource), Bin);
+
+    // A job printed with the mode the dialog left carries the choice.
+    QVERIFY(folio::test::WaitForIdleServer());
+    const QStringList Before = folio::test::CapturedDocuments(Capture);
+    Device.SetTitle(QStringLiteral("dialog round trip"));
+    Device.BeginDoc();
+    Device.Canvas()->TextOut(100, 100, QStringLiteral("one page"));
+    Device.EndDoc();
+    const folio::test::TCapturedJob Job = folio::test::WaitForCapturedJob(Capture, Before);
+    QVERIFY2(!Job.Document.isEmpty(), "the capture queue kept no job");
+    const QString Name = JobOption.section(QLatin1Char('='), 0, 0);
+    QCOMPARE(Job.Options.value(Name), JobOption.section(QLatin1Char('='), 1));
 }
 
 QTEST_MAIN(TestPrintDialog)

@@ -66,7 +66,7 @@ class TFakeProgress : public TQRProgressInterface
 public:
     static inline TRecorder* Window = nullptr;
     static inline int Closed = 0;
-    QObject* OpenProgress(TQRPrinter*) override { return Window; }
+    QObject* OpenProgress(TQRPrinter*, bool) override { return Window; }
     void CloseProgress(QObject*) override { ++Closed; }
 };
 

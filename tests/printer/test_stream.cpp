@@ -60,13 +60,13 @@ void TestStream::SpillsOnlyPastTheLimit()
         if (InMemory) {
             QVERIFY(Spill.isEmpty());
         } else {
+            // The spill file was made in the temporary folder, and its name is gone while the stream
+            // still uses it: a process that dies now leaves nothing behind.
             const QFileInfo Info(Spill);
-            QVERIFY(Info.exists());
             QCOMPARE(Info.absolutePath(), QDir(Tmp.path()).absolutePath());
             QVERIFY(Info.fileName().startsWith(QLatin1String("QRP")));
-            QCOMPARE(Info.permissions() &
-                         (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-                     QFile::Permissions());
+            QVERIFY(!Info.exists());
+            QCOMPARE(QDir(Tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         }
         S.seek(0);
         QByteArray Back(Size, '\0');
@@ -85,7 +85,8 @@ void TestStream::ZeroLimitMovesOnFirstWrite()
     QVERIFY(S.HeldInMemory());
     S.WriteInt32(7);
     QVERIFY(!S.HeldInMemory());
-    QVERIFY(QFile::exists(S.SpillFileName()));
+    QVERIFY(!S.SpillFileName().isEmpty());
+    QCOMPARE(S.size(), qint64(4));
 }
 
 void TestStream::FailedMoveKeepsTheStreamInMemory()

@@ -1,6 +1,8 @@
 #pragma once
 // TDeviceMode: the printer driver's settings record (paper, copies, bin, duplex, orientation, collate).
 
+#include <QMap>
+#include <QString>
 #include <QtGlobal>
 
 namespace folio {
@@ -53,6 +55,8 @@ enum : qint16 {
 
 // The device mode of one printer: what its driver supports (Fields) and the values a job will use.
 // Lengths are tenths of a millimetre; PaperSize is a paper code (1 Letter, 9 A4, ..., 256 user-defined).
+// DriverOptions are the driver's own choices that have no field here (options of the printer's PPD chosen
+// in its properties dialog, by keyword: "Staple" -> "TopLeft"); a job carries them as they are.
 struct TDeviceMode
 {
     quint32 Fields = 0;
@@ -66,6 +70,7 @@ struct TDeviceMode
     qint16 Color = DMCOLOR_MONOCHROME;
     qint16 Duplex = DMDUP_SIMPLEX;
     qint16 Collate = DMCOLLATE_FALSE;
+    QMap<QString, QString> DriverOptions;
 
     bool operator==(const TDeviceMode&) const = default;
 };

@@ -4,16 +4,23 @@
 #include "platform/core/errors.h"
 #include "platform/graphics/paintercanvas.h"
 
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <cmath>
 
 namespace folio {
 
 namespace {
+
+// The print engine property under which Qt's print dialog leaves the options chosen in the printer's
+// properties (a list of keyword, value, keyword, value ...).
+constexpr auto CupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // The page size a device mode asks for: a known paper code, or the sheet given in tenths of a millimetre.
 std::optional<QPageSize> PageSizeOf(const TDeviceMode& Mode)
@@ -92,14 +99,36 @@ void ApplyDeviceMode(QPrinter& P, const TDeviceMode& Mode)
         P.setPaperSource(PaperSourceOf(Mode.DefaultSource));
     if (Mode.Fields & DM_COLOR)
         P.setColorMode(Mode.Color == DMCOLOR_COLOR ? QPrinter::Color : QPrinter::GrayScale);
+    if (P.outputFormat() == QPrinter::NativeFormat && P.printEngine()) {
+        QStringList Options;
+        for (auto It = Mode.DriverOptions.cbegin(); It != Mode.DriverOptions.cend(); ++It)
+            Options << It.key() << It.value();
+        P.printEngine()->setProperty(CupsOptionsProperty, Options);
+    }
 }
 
-// A running job on a real printer: the QPrinter, the painter on it and the canvas over the painter.
+QMap<QString, QString> DriverOptionsOf(const QPrinter& P)
+{
+    QMap<QString, QString> Options;
+    if (P.outputFormat() != QPrinter::NativeFormat || !P.printEngine())
+        return Options;
+    const QStringList List = P.printEngine()->property(CupsOptionsProperty).toStringList();
+    for (qsizetype I = 0; I + 1 < List.size(); I += 2)
+        Options.insert(List[I], List[I + 1]);
+    return Options;
+}
+
+// A running job on a real printer: the private file it is drawn into (a PDF, as the print server takes it),
+// the painter on it and the canvas over the painter, and what the job is handed over with at its end.
 struct TPrinter::TJob
 {
+    QTemporaryFile Spool{QDir::temp().filePath(QStringLiteral("folio-job-XXXXXX.pdf"))};
     QPrinter Device{QPrinter::HighResolution};
     QPainter Painter;
     std::unique_ptr<TPainterCanvas> Canvas;
+    QString Queue;
+    QString Title;
+    TDeviceMode Mode;
 };
 
 TPrinter::TPrinter() = default;
@@ -125,7 +154,16 @@ const QStringList& TPrinter::Printers() const
 void TPrinter::Refresh()
 {
     FPrinters.reset();
+    FDestinations.clear();
     FHasMode = false;
+}
+
+const TCupsDestination& TPrinter::Destination(const QString& Name) const
+{
+    std::shared_ptr<TCupsDestination>& D = FDestinations[Name];
+    if (!D)
+        D = std::make_shared<TCupsDestination>(Name);
+    return *D;
 }
 
 int TPrinter::PrinterIndex() const
@@ -221,11 +259,17 @@ void TPrinter::NewPage()
     ++FPageNumber;
 }
 
-void TPrinter::EndDoc()
+void TPrinter::EndDoc(const std::function<bool()>& Interrupted)
 {
     RequirePrinting();
     FPrinting = false;
     FCanvas = nullptr;
+    struct TForget
+    {
+        std::function<bool()>& Query;
+        ~TForget() { Query = nullptr; }
+    } Forget{FInterrupted};
+    FInterrupted = Interrupted;
     EndJob();
 }
 
@@ -277,14 +321,20 @@ TDeviceMode TPrinter::DriverDefaults(const QString& Name) const
     }
     M.Orientation = DMORIENT_PORTRAIT;
     M.Copies = 1;
+    // The bin is a field of the mode only where the printer offers sources to choose from.
+    const TCupsDestination& Dest = Destination(Name);
     M.DefaultSource = DMBIN_AUTO;
+    if (Dest.Bins().isEmpty()) {
+        M.Fields &= ~DM_DEFAULTSOURCE;
+    } else {
+        M.DefaultSource = static_cast<qint16>(Dest.DefaultBinCode());
+    }
     const QList<int> Resolutions = Info.supportedResolutions();
     M.PrintQuality = static_cast<qint16>(Resolutions.isEmpty() ? 0 : Resolutions.last());
     M.Color = Info.supportedColorModes().contains(QPrinter::Color) ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
     M.Collate = DMCOLLATE_TRUE;
     // Duplex is a field of the mode only where the printer can print both sides.
-    const QList<QPrinter::DuplexMode> Duplex = Info.supportedDuplexModes();
-    if (Duplex.contains(QPrinter::DuplexLongSide) || Duplex.contains(QPrinter::DuplexShortSide)) {
+    if (Dest.DuplexModes().size() > 1) {
         M.Fields |= DM_DUPLEX;
         const QPrinter::DuplexMode D = Info.defaultDuplexMode();
         M.Duplex = D == QPrinter::DuplexLongSide    ? DMDUP_VERTICAL
@@ -329,11 +379,38 @@ QList<int> TPrinter::DeviceResolutions(const QString& Name) const
     return QPrinterInfo::printerInfo(Name).supportedResolutions();
 }
 
+QList<TDeviceBin> TPrinter::DeviceBins(const QString& Name) const
+{
+    return Destination(Name).Bins();
+}
+
+QList<qint16> TPrinter::DeviceDuplexModes(const QString& Name) const
+{
+    return Destination(Name).DuplexModes();
+}
+
 TCanvas* TPrinter::StartJob(const QString& Name, const TDeviceMode& Mode, const QString& Title)
 {
     auto Job = std::make_unique<TJob>();
-    Configure(Job->Device, Name, Mode);
+    // Qt's own print engine sends whatever was drawn when its painter ends, even after an abort: the job is
+    // drawn into a file of ours instead, laid out exactly as the printer would lay it out.
+    QPrinter Native(QPrinter::HighResolution);
+    Configure(Native, Name, Mode);
+    if (!Job->Spool.open())
+        throw EPlatformError(Job->Spool.fileTemplate(),
+                             QStringLiteral("Printing failed: no temporary file for the job: %1")
+                                 .arg(Job->Spool.errorString()));
+    Job->Spool.close();
+    Job->Device.setOutputFormat(QPrinter::PdfFormat);
+    Job->Device.setOutputFileName(Job->Spool.fileName());
+    Job->Device.setResolution(Native.resolution());
+    Job->Device.setFullPage(false);
+    Job->Device.setPageLayout(Native.pageLayout());
     Job->Device.setDocName(Title);
+    Job->Device.setCreator(QStringLiteral("Folio"));
+    Job->Queue = Name;
+    Job->Title = Title;
+    Job->Mode = Mode;
     if (!Job->Painter.begin(&Job->Device))
         throw EPlatformError(Name, QStringLiteral("Printing failed: the printer cannot begin a job"));
     Job->Canvas = std::make_unique<TPainterCanvas>(Job->Painter, Job->Device.logicalDpiY());
@@ -354,19 +431,22 @@ void TPrinter::EndJob()
         return;
     std::unique_ptr<TJob> Job = std::move(FJob);
     Job->Canvas.reset();
-    const QString Name = Job->Device.printerName();
-    // Ending the painter sends the document to the spooler.
+    // Ending the painter completes the document in the job's file; only then does the server see it.
     if (!Job->Painter.end() || Job->Device.printerState() == QPrinter::Error)
-        throw EPlatformError(Name, QStringLiteral("Printing failed: the spooler did not take the job"));
+        throw EPlatformError(Job->Queue,
+                             QStringLiteral("Printing failed: the job's document cannot be written"));
+    const TCupsDestination& Dest = Destination(Job->Queue);
+    if (Dest.Submit(Job->Title, Job->Spool.fileName(), Dest.JobOptions(Job->Mode), InterruptQuery()) == 0)
+        JobWithdrawn();
 }
 
 void TPrinter::AbortJob()
 {
     if (!FJob)
         return;
+    // The job's file goes with the job; the server never heard of it.
     std::unique_ptr<TJob> Job = std::move(FJob);
     Job->Canvas.reset();
-    Job->Device.abort();
     Job->Painter.end();
 }
 

@@ -2,8 +2,10 @@
 // TPrinter: a printer of the system (through Qt PrintSupport and the spooler), its device mode and jobs.
 
 #include "platform/graphics/canvas.h"
+#include "platform/printing/cupsdestination.h"
 #include "platform/printing/devicemode.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,6 +31,10 @@ struct TDeviceCaps
 // the next job will use and the job itself: BeginDoc opens the first page, NewPage ends a page and opens
 // the next, EndDoc hands the job to the spooler, Abort throws it away. Drawing goes to Canvas(), whose
 // origin is the corner of the printable area (the physical offsets say where that lies on the sheet).
+//
+// A job is drawn into a private temporary file and reaches the print server only when EndDoc hands it over
+// whole, with the device mode as the job's options: a job that is aborted, or whose printer object goes
+// away, or whose run fails before EndDoc, never reaches the printer.
 //
 // The system is reached through the protected virtuals, so a stand-in device can replace it.
 class TPrinter
@@ -69,6 +75,10 @@ public:
     std::optional<QList<int>> PaperCodes();
     // The resolutions the printer offers, in pixels per inch (empty when unknown).
     QList<int> Resolutions() { return DeviceResolutions(SelectedName()); }
+    // The paper sources (bins) the printer offers, in its order, each with its device bin code.
+    QList<TDeviceBin> Bins() { return DeviceBins(SelectedName()); }
+    // The duplex values the printer takes (DMDUP_SIMPLEX alone for a one-sided printer).
+    QList<qint16> DuplexModes() { return DeviceDuplexModes(SelectedName()); }
 
     QString Title() const { return FTitle; }
     void SetTitle(const QString& Value) { FTitle = Value; }
@@ -81,8 +91,9 @@ public:
     void BeginDoc();
     // Ends the current page and opens the next. Raises "Printer is not currently printing" outside a job.
     void NewPage();
-    // Ends the job and hands it to the spooler.
-    void EndDoc();
+    // Ends the job and hands it to the spooler. Interrupted, when given, is asked while the job is handed
+    // over: when it says so the job is withdrawn from the spooler and Aborted() is true afterwards.
+    void EndDoc(const std::function<bool()>& Interrupted = {});
     // Discards the job; nothing reaches the spooler.
     void Abort();
     // The drawing surface of the job's current page; null outside a job.
@@ -97,12 +108,21 @@ protected:
     virtual TDeviceCaps DeviceCaps(const QString& Name, const TDeviceMode& Mode) const;
     virtual std::optional<QList<int>> DevicePapers(const QString& Name) const;
     virtual QList<int> DeviceResolutions(const QString& Name) const;
+    virtual QList<TDeviceBin> DeviceBins(const QString& Name) const;
+    virtual QList<qint16> DeviceDuplexModes(const QString& Name) const;
     // Starts a job on the named printer with the mode; returns the first page's canvas.
     virtual TCanvas* StartJob(const QString& Name, const TDeviceMode& Mode, const QString& Title);
     // Moves the job to a new page; returns the canvas to draw it on (a device may give each page its own).
     virtual TCanvas* JobNewPage();
+    // Hands the finished job to the spooler; a job withdrawn on the way calls JobWithdrawn().
     virtual void EndJob();
     virtual void AbortJob();
+    // For EndJob: whether the caller of EndDoc asks to stop, and the note that the job was withdrawn.
+    bool InterruptRequested() const { return FInterrupted && FInterrupted(); }
+    const std::function<bool()>& InterruptQuery() const { return FInterrupted; }
+    void JobWithdrawn() { FAborted = true; }
+    // The print server's view of a queue (its choices), asked once per queue until Refresh().
+    const TCupsDestination& Destination(const QString& Name) const;
 
 private:
     QString SelectedName() const;
@@ -117,6 +137,8 @@ private:
     bool FAborted = false;
     int FPageNumber = 0;
     TCanvas* FCanvas = nullptr;
+    std::function<bool()> FInterrupted;
+    mutable QMap<QString, std::shared_ptr<TCupsDestination>> FDestinations;
     struct TJob;
     std::unique_ptr<TJob> FJob;
 };
@@ -130,7 +152,10 @@ std::unique_ptr<TPrinter> NewPrinter();
 void SetPrinterFactory(std::function<std::unique_ptr<TPrinter>()> Factory);
 
 // Applies a device mode to a Qt printer: paper, orientation, copies, collation, duplex, paper source and
-// colour, as far as the mode's field mask says.
+// colour, as far as the mode's field mask says, and the driver's own options.
 void ApplyDeviceMode(QPrinter& P, const TDeviceMode& Mode);
+// The driver options (PPD choices by keyword) a Qt printer carries, as its print dialog's printer
+// properties leave them.
+QMap<QString, QString> DriverOptionsOf(const QPrinter& P);
 
 } // namespace folio
