@@ -26,7 +26,7 @@ FIELDS = [("DATE", "C", 6, 0), ("NO", "C", 5, 0), ("MARK", "C", 20, 0), ("MONEY"
 
 def remark(n):
     word = WORDS[(n * 7) % len(WORDS)]
-    number = (n * 7919 + 13) % 1000000
+    number = (n * 7919 + 13) % 100000
     if n % 10 == 3:
         return "%s %s%d" % (LATIN[n % len(LATIN)], word[:4], number % 1000)
     return "%s %d" % (word, number)
