@@ -49,6 +49,7 @@ function(folio_tests folder)
       FOLIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       FOLIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     add_test(NAME ${folder}.${_name} COMMAND ${_target})
+    set_property(GLOBAL APPEND PROPERTY FOLIO_TEST_PROGRAMS ${_target})
     set_tests_properties(${folder}.${_name} PROPERTIES
       TIMEOUT 600
       ENVIRONMENT "${FOLIO_TEST_ENVIRONMENT}")

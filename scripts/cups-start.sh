@@ -12,9 +12,12 @@
 
 # A digest of the system's CUPS files (configuration, queues, printcap, spool and state), to show that the
 # tests left them as they were.
+# Missing folders and unreadable files are part of the state, not errors: the callers run under
+# `set -e -o pipefail`, where a failing find or sha256sum would end the whole test run.
 folio_cups_system_digest() {
-    find /etc/cups /etc/printcap /var/spool/cups /var/cache/cups /var/lib/cups -type f 2>/dev/null | sort |
-        xargs -r sha256sum 2>/dev/null | sha256sum | cut -d' ' -f1
+    {
+        find /etc/cups /etc/printcap /var/spool/cups /var/cache/cups /var/lib/cups -type f 2>/dev/null || true
+    } | sort | { xargs -r sha256sum 2>/dev/null || true; } | sha256sum | cut -d' ' -f1
 }
 
 folio_cups_start() {

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+# Sets up the machine (once), builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# every test. The first run compiles everything under the sanitizers, which takes a while (the better part of
+# an hour on a busy two-core machine); later runs compile only what changed, and with ccache installed even a
+# fresh build tree reuses what was compiled before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,8 +19,15 @@ fi
 if [ -f scripts/cups-start.sh ]; then
   source scripts/cups-start.sh
 fi
-cmake --preset asan
-cmake --build --preset asan
+launcher=()
+if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake --preset asan "${launcher[@]}" >/dev/null
+# Only what the tests run is built (not the screenshot tool or the benchmarks). Ninja shows each step as
+# [done/total percent, seconds so far].
+echo "test.sh: building the tests (sanitizer build)"
+started=$SECONDS
+NINJA_STATUS="[%f/%t %p, %es] " cmake --build --preset asan --target folio_test_programs
+echo "test.sh: built in $((SECONDS - started)) s; running the tests"
 test_status=0
 ctest --preset asan --output-on-failure -j2 || test_status=$?
 # The test print server runs from a folder of its own: the system's CUPS files must be as they were.

@@ -72,52 +72,34 @@ QString JsonText(const QString& S)
     return QString::fromUtf8(A.mid(1, A.size() - 2));
 }
 
-int Usage()
-{
-    Err(QStringLiteral("usage: folio dbf FILE.DBF [--codepage N] [--limit N] [--json]\n"));
-    return 2;
-}
-
 int RunDbf(const QStringList& Args)
 {
-    QString File;
+    const TArguments A(Args, {{{QStringLiteral("--codepage")}, QStringLiteral("N")},
+                              {{QStringLiteral("--limit")}, QStringLiteral("N")},
+                              {{QStringLiteral("--json")}, QString()}});
+    const QString File = A.Words({QStringLiteral("FILE.DBF")}).first();
+    const bool Json = A.Has(QStringLiteral("--json"));
     int CodePage = 0;
     qint64 Limit = -1;
-    bool Json = false;
-    for (int I = 0; I < Args.size(); ++I) {
-        const QString& A = Args[I];
-        if (A == QLatin1String("--json")) {
-            Json = true;
-        } else if (A == QLatin1String("--codepage") || A == QLatin1String("--limit")) {
-            bool Ok = false;
-            const QString Text = I + 1 < Args.size() ? Args[I + 1] : QString();
-            const qint64 V = Text.toLongLong(&Ok);
-            // Digits too many for even a 64-bit number are out of range too, not "no number".
-            static const QRegularExpression Digits(QStringLiteral("^[0-9]+$"));
-            if (!Ok && !Digits.match(Text).hasMatch()) {
-                Err(QStringLiteral("folio dbf: %1 needs a number\n").arg(A));
-                return Usage();
-            }
-            if (!Ok || V < 0 || V > std::numeric_limits<int>::max()) {
-                Err(QStringLiteral("folio dbf: %1 %2 is out of range (0 to %3)\n")
-                        .arg(A, Text)
-                        .arg(std::numeric_limits<int>::max()));
-                return Usage();
-            }
-            if (A == QLatin1String("--limit"))
-                Limit = V;
-            else
-                CodePage = int(V);
-            ++I;
-        } else if (A.startsWith(QLatin1String("--")) || !File.isEmpty()) {
-            Err(QStringLiteral("folio dbf: unexpected argument '%1'\n").arg(A));
-            return Usage();
-        } else {
-            File = A;
-        }
+    for (const QString& Name : {QStringLiteral("--codepage"), QStringLiteral("--limit")}) {
+        if (!A.Has(Name))
+            continue;
+        const QString Text = A.Value(Name);
+        bool Ok = false;
+        const qint64 V = Text.toLongLong(&Ok);
+        // Digits too many for even a 64-bit number are out of range too, not "no number".
+        static const QRegularExpression Digits(QStringLiteral("^[0-9]+$"));
+        if (!Ok && !Digits.match(Text).hasMatch())
+            throw EUsage(QStringLiteral("%1 needs a number, not '%2'").arg(Name, Text));
+        if (!Ok || V < 0 || V > std::numeric_limits<int>::max())
+            throw EUsage(QStringLiteral("%1 %2 is out of range (0 to %3)")
+                             .arg(Name, Text)
+                             .arg(std::numeric_limits<int>::max()));
+        if (Name == QLatin1String("--limit"))
+            Limit = V;
+        else
+            CodePage = int(V);
     }
-    if (File.isEmpty())
-        return Usage();
 
     const QFileInfo Info(File);
     TTable Table;
@@ -192,7 +174,12 @@ int RunDbf(const QStringList& Args)
 
 const TCommandRegistration
     Registration({QStringLiteral("dbf"), QStringLiteral("dbf FILE.DBF [--codepage N] [--limit N] [--json]"),
-                  QStringLiteral("show a dBase table's header, fields and records"), RunDbf});
+                  QStringLiteral("show a dBase table's header, fields and records"), RunDbf,
+                  QStringLiteral("Options:\n"
+                                 "  --codepage N  read the texts in code page N instead of the one the\n"
+                                 "                table names\n"
+                                 "  --limit N     show at most N records\n"
+                                 "  --json        write header, fields and records as one JSON document\n")});
 
 } // namespace
 

@@ -21,25 +21,19 @@ void PrintTree(TComponent* C, int Level, QString& Out)
         PrintTree(Child, Level + 1, Out);
 }
 
-std::unique_ptr<TComponent> Load(const QStringList& Args, const QString& Usage, int& Exit)
+std::unique_ptr<TComponent> Load(const QStringList& Args)
 {
-    if (Args.size() != 1) {
-        Err(QStringLiteral("usage: folio %1\n").arg(Usage));
-        Exit = 2;
-        return nullptr;
-    }
+    const QString File = TArguments(Args, {}).Words({QStringLiteral("FILE")}).first();
+    RequireDefinitionFile(File);
     RegisterFolioClasses();
     // Checking and showing run nothing: datasets keep their stored Active without opening a table,
     // connecting or running SQL.
-    return std::unique_ptr<TComponent>(TReader::ReadFile(Args.first(), nullptr, {}, nullptr, true));
+    return std::unique_ptr<TComponent>(TReader::ReadFile(File, nullptr, {}, nullptr, true));
 }
 
 int RunCheck(const QStringList& Args)
 {
-    int Exit = 0;
-    const auto Root = Load(Args, QStringLiteral("definition check FILE"), Exit);
-    if (!Root)
-        return Exit;
+    const auto Root = Load(Args);
     QString Text;
     PrintTree(Root.get(), 0, Text);
     Out(Text);
@@ -48,10 +42,7 @@ int RunCheck(const QStringList& Args)
 
 int RunPrint(const QStringList& Args)
 {
-    int Exit = 0;
-    const auto Root = Load(Args, QStringLiteral("definition print FILE"), Exit);
-    if (!Root)
-        return Exit;
+    const auto Root = Load(Args);
     Out(TWriter().Write(Root.get()));
     return 0;
 }

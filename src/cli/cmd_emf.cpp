@@ -6,52 +6,53 @@
 #include "platform/graphics/metafile.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QtEndian>
 
 namespace folio::cli {
 
 namespace {
 
+// Raises EFileKindError for a file that does not start with an EMF header record (type 1 with the
+// signature " EMF" at byte 40); a picture that does is checked in full when it is loaded.
+void RequireEmfFile(const QString& Path)
+{
+    QFile F(Path);
+    if (!QFileInfo(Path).isFile() || !F.open(QIODevice::ReadOnly))
+        return; // the loader names what is wrong with the path
+    const QByteArray Head = F.read(44);
+    if (Head.size() < 44 || qFromLittleEndian<quint32>(Head.constData()) != 1 || Head.mid(40, 4) != " EMF")
+        throw EFileKindError(Path, QStringLiteral("an EMF picture"), QStringLiteral("no EMF header"));
+}
+
 int Dump(const QStringList& Args)
 {
-    if (Args.size() != 1) {
-        Err(QStringLiteral("usage: folio emf dump FILE\n"));
-        return 2;
-    }
+    const QString File = TArguments(Args, {}).Words({QStringLiteral("FILE")}).first();
+    RequireEmfFile(File);
     TMetafile Picture;
-    Picture.LoadFromFile(Args[0]);
+    Picture.LoadFromFile(File);
     Out(EmfDump(Picture));
     return 0;
 }
 
 int Render(const QStringList& Args)
 {
-    QString Input, Output;
+    const TArguments A(Args, {{{QStringLiteral("-o"), QStringLiteral("--output")}, QStringLiteral("OUT.png")},
+                              {{QStringLiteral("--scale")}, QStringLiteral("F")}});
+    const QString Input = A.Words({QStringLiteral("FILE")}).first();
+    const QString Output = A.Required(QStringLiteral("-o"));
     double Scale = 1.0;
-    for (int I = 0; I < Args.size(); ++I) {
-        const QString& A = Args[I];
-        if (A == QLatin1String("-o") && I + 1 < Args.size())
-            Output = Args[++I];
-        else if (A == QLatin1String("--scale") && I + 1 < Args.size()) {
-            bool Ok = false;
-            Scale = Args[++I].toDouble(&Ok);
-            if (!Ok || !(Scale > 0) || Scale > 100) {
-                Err(QStringLiteral("folio: --scale wants a number above 0 and up to 100, not '%1'\n")
-                        .arg(Args[I]));
-                return 2;
-            }
-        } else if (Input.isEmpty() && !A.startsWith(QLatin1Char('-')))
-            Input = A;
-        else {
-            Err(QStringLiteral("usage: folio emf render FILE -o OUT.png [--scale F]\n"));
-            return 2;
-        }
+    if (A.Has(QStringLiteral("--scale"))) {
+        bool Ok = false;
+        Scale = A.Value(QStringLiteral("--scale")).toDouble(&Ok);
+        if (!Ok || !(Scale > 0) || Scale > 100)
+            throw EUsage(QStringLiteral("--scale wants a number above 0 and up to 100, not '%1'")
+                             .arg(A.Value(QStringLiteral("--scale"))));
     }
-    if (Input.isEmpty() || Output.isEmpty()) {
-        Err(QStringLiteral("usage: folio emf render FILE -o OUT.png [--scale F]\n"));
-        return 2;
-    }
+    RequireEmfFile(Input);
     TMetafile Picture;
     Picture.LoadFromFile(Input);
     QImage Img;
@@ -75,6 +76,7 @@ int Render(const QStringList& Args)
     TOutputFile File(Output);
     File.Write(Png);
     File.Commit();
+    Err(QStringLiteral("%1 x %2 pixels to %3\n").arg(Img.width()).arg(Img.height()).arg(Output));
     return 0;
 }
 
@@ -83,7 +85,11 @@ const TCommandRegistration DumpCommand(TCommand{QStringLiteral("emf dump"), QStr
                                                 Dump});
 const TCommandRegistration RenderCommand(TCommand{
     QStringLiteral("emf render"), QStringLiteral("emf render FILE -o OUT.png [--scale F]"),
-    QStringLiteral("play a metafile picture onto a PNG image"), Render});
+    QStringLiteral("play a metafile picture onto a PNG image"), Render,
+    QStringLiteral("Options:\n"
+                   "  -o, --output OUT.png  the image to write\n"
+                   "  --scale F             image pixels per picture pixel, above 0 up to 100\n"
+                   "                        (default 1)\n")});
 
 } // namespace
 

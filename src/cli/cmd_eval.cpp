@@ -12,55 +12,48 @@ namespace folio::cli {
 
 namespace {
 
+// Whether the expression has a double quote outside its single-quoted strings.
+bool HasDoubleQuotedText(const QString& Expression)
+{
+    bool InString = false;
+    for (QChar C : Expression) {
+        if (C == QLatin1Char('\''))
+            InString = !InString;
+        else if (C == QLatin1Char('"') && !InString)
+            return true;
+    }
+    return false;
+}
+
 int RunEval(const QStringList& Args)
 {
-    QString LocaleName;
-    QStringList Rest;
-    for (qsizetype I = 0; I < Args.size(); ++I) {
-        // "--" ends the options: what follows is the expression even when it starts with a minus sign.
-        if (Args.at(I) == QLatin1String("--")) {
-            Rest.append(Args.mid(I + 1));
-            break;
-        }
-        if (Args.at(I) == QLatin1String("--locale")) {
-            if (I + 1 >= Args.size()) {
-                Err(QStringLiteral("folio eval: --locale needs a locale name\n"));
-                return 2;
-            }
-            LocaleName = Args.at(++I);
-        } else {
-            Rest.append(Args.at(I));
-        }
-    }
-    if (Rest.size() != 1) {
-        Err(QStringLiteral("Usage: folio eval [--locale NAME] [--] 'EXPR'\n"));
-        return 2;
-    }
+    const TArguments A(Args, {{{QStringLiteral("--locale")}, QStringLiteral("NAME")}});
+    const QString Expression = A.Words({QStringLiteral("EXPR")}).first();
+    const QString LocaleName = A.Value(QStringLiteral("--locale"));
     if (!LocaleName.isEmpty()) {
         const QLocale L(LocaleName);
         const bool IsC = LocaleName == QLatin1String("C") || LocaleName == QLatin1String("POSIX");
-        if (L == QLocale::c() && !IsC) {
-            Err(QStringLiteral("folio eval: unknown locale '%1'\n").arg(LocaleName));
-            return 2;
-        }
+        if (L == QLocale::c() && !IsC)
+            throw EUsage(QStringLiteral("unknown locale '%1'").arg(LocaleName));
         SetFormatSettings(TFormatSettings::FromLocale(L));
     }
     InitializeEvaluator();
     TQREvaluator E;
-    E.Compile(Rest.first());
+    E.Compile(Expression);
     const TQREvValue V = E.Compute();
     E.Discard();
     Out(QREvKindName(V.ValueKind) + QLatin1Char(' ') + QREvValueText(V) + QLatin1Char('\n'));
+    // The language has single-quoted strings only; a double quote is the usual slip of other languages.
+    if (V.IsError() && HasDoubleQuotedText(Expression))
+        Err(QStringLiteral(
+            "folio eval: strings are written in single quotes ('abc'), not in double quotes\n"));
     // An error value is a result worth printing, but not a success.
     return V.IsError() ? 1 : 0;
 }
 
 int RunFunctions(const QStringList& Args)
 {
-    if (!Args.isEmpty()) {
-        Err(QStringLiteral("Usage: folio functions\n"));
-        return 2;
-    }
+    TArguments(Args, {}).Words({});
     const TQRFunctionLibrary& L = BuiltinFunctions();
     int Width = 0;
     for (int I = 0; I < L.Count(); ++I)
@@ -83,9 +76,15 @@ int RunFunctions(const QStringList& Args)
     return 0;
 }
 
-const TCommandRegistration
-    EvalCommand({QStringLiteral("eval"), QStringLiteral("eval [--locale NAME] [--] 'EXPR'"),
-                 QStringLiteral("compute a report expression; print its kind and text"), RunEval});
+const TCommandRegistration EvalCommand(
+    {QStringLiteral("eval"), QStringLiteral("eval [--locale NAME] [--] 'EXPR'"),
+     QStringLiteral("compute a report expression; print its kind and text"), RunEval,
+     QStringLiteral("Prints the value's kind and text (\"FLOAT 3.5\", \"STRING abc\"). Strings are\n"
+                    "written in single quotes: folio eval \"UPPER('abc') + 'd'\". Exits with 1\n"
+                    "when the value is an error.\n\n"
+                    "Options:\n"
+                    "  --locale NAME  format numbers and dates as the locale NAME does (de_DE)\n"
+                    "  --             ends the options, for an expression that starts with -\n")});
 const TCommandRegistration FunctionsCommand({QStringLiteral("functions"), QStringLiteral("functions"),
                                              QStringLiteral("list the expression functions by category"),
                                              RunFunctions});

@@ -7,6 +7,7 @@
 #include "export/exportthread.h"
 #include "export/pagetext.h"
 #include "export/pdfexportfilter.h"
+#include "export/pngexportfilter.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
 #include "platform/graphics/metafile.h"
@@ -19,14 +20,26 @@ namespace folio::cli {
 
 namespace {
 
-const QString ExportUsage = QStringLiteral(
-    "export INPUT.QRP -o OUTPUT [--format pdf|png|txt|csv] [--pages 3-5] [--dpi N] [--data DIR]");
+const QString ExportUsage =
+    QStringLiteral("export INPUT -o OUTPUT [--format pdf|png|txt|csv] [--pages 3-5] [--dpi N] [--data DIR]");
 const QString SearchUsage = QStringLiteral("search FILE.QRP TEXT [--match-case]");
 
-int Usage(const QString& Why, const QString& Line)
+// What an export wrote, on standard error so that the output stays the file's alone: "3 pages to x.pdf";
+// for images the first and the last file.
+void SayWritten(const QList<int>& Numbers, const QString& Output, bool Images)
 {
-    Err(QStringLiteral("folio: %1\nusage: folio %2\n").arg(Why, Line));
-    return 2;
+    if (Numbers.isEmpty())
+        return;
+    QString Where = Output;
+    if (Images) {
+        const int Last = *std::max_element(Numbers.begin(), Numbers.end());
+        Where = TQRPNGExportFilter::PageFileName(Output, Numbers.first(), Last);
+        if (Numbers.size() > 1)
+            Where += QStringLiteral(" .. ") + TQRPNGExportFilter::PageFileName(Output, Numbers.last(), Last);
+    }
+    Err(QStringLiteral("%1 %2 to %3\n")
+            .arg(Numbers.size())
+            .arg(Numbers.size() == 1 ? QStringLiteral("page") : QStringLiteral("pages"), Where));
 }
 
 // "3-5", "7", "2-", "-4" and lists of them separated by commas, each within 1..Count, in the order given.
@@ -64,14 +77,18 @@ void OpenReport(TQRPageList& Pages, const QString& Path)
     Pages.OpenSavedFile(Path);
 }
 
+// Writes the stored pages that PageText names (all when empty) through Filter; Written receives their
+// numbers. Returns the exit code.
 int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& Output,
-                      const QString& PageText, int Dpi, std::unique_ptr<TQRExportFilter>& Filter);
+                      const QString& PageText, int Dpi, std::unique_ptr<TQRExportFilter>& Filter,
+                      QList<int>& Written);
 
 // PDF of a whole definition: each page goes to the writer's thread as the build stores it, so that writing
 // overlaps building and no page is read back. The store still takes every page; should its count end up
 // different from the pages handed over, the PDF is written again from the store.
 int ExportWhileBuilding(const QString& Input, const QString& Output, const QString& DataDir,
-                        const QString& Format, int Dpi, std::unique_ptr<TQRExportFilter>& Filter)
+                        const QString& Format, int Dpi, std::unique_ptr<TQRExportFilter>& Filter,
+                        QList<int>& Written)
 {
     TQRExportOptions Options;
     Options.Dpi = Dpi;
@@ -88,10 +105,12 @@ int ExportWhileBuilding(const QString& Input, const QString& Output, const QStri
                 Result = 1;
             } else if (InOrder && Count == Handed) {
                 Writer->Finish();
+                for (int N = 1; N <= Count; ++N)
+                    Written.append(N);
             } else {
                 Writer.reset();
                 Filter = CreateExportFilter(Format);
-                Result = ExportStoredPages(Pages, Input, Output, QString(), Dpi, Filter);
+                Result = ExportStoredPages(Pages, Input, Output, QString(), Dpi, Filter, Written);
             }
         },
         {},
@@ -116,8 +135,7 @@ int ExportDetailRows(const QString& Input, const QString& Output, const QString&
         return 1;
     }
     if (!PageText.isEmpty())
-        return Usage(QStringLiteral("--pages does not apply to CSV, which holds every detail row"),
-                     ExportUsage);
+        throw EUsage(QStringLiteral("--pages does not apply to CSV, which holds every detail row"));
     try {
         BuildDefinitionPages(
             Input, DataDir, [](TQRPageList&) {},
@@ -130,70 +148,64 @@ int ExportDetailRows(const QString& Input, const QString& Output, const QString&
         Filter.reset(); // removes what an unfinished export wrote
         throw;
     }
+    Err(QStringLiteral("%1 %2 to %3\n")
+            .arg(Csv.RowCount())
+            .arg(Csv.RowCount() == 1 ? QStringLiteral("row") : QStringLiteral("rows"), Output));
     return 0;
 }
 
 int Export(const QStringList& Args)
 {
-    QString Input, Output, Format, PageText, DataDir;
-    int Dpi = 96;
-    for (int I = 0; I < Args.size(); ++I) {
-        const QString& A = Args[I];
-        const bool HasValue = I + 1 < Args.size();
-        if ((A == QLatin1String("-o") || A == QLatin1String("--output")) && HasValue)
-            Output = Args[++I];
-        else if (A == QLatin1String("--format") && HasValue)
-            Format = Args[++I].toLower();
-        else if (A == QLatin1String("--pages") && HasValue)
-            PageText = Args[++I];
-        else if (A == QLatin1String("--data") && HasValue)
-            DataDir = Args[++I];
-        else if (A == QLatin1String("--dpi") && HasValue) {
-            bool Ok = false;
-            Dpi = Args[++I].toInt(&Ok);
-            if (!Ok || Dpi < 1 || Dpi > 2400)
-                return Usage(
-                    QStringLiteral("--dpi wants a whole number from 1 to 2400, not '%1'").arg(Args[I]),
-                    ExportUsage);
-        } else if (Input.isEmpty() && !A.startsWith(QLatin1Char('-')))
-            Input = A;
-        else
-            return Usage(QStringLiteral("unexpected argument '%1'").arg(A), ExportUsage);
-    }
-    if (Input.isEmpty() || Output.isEmpty())
-        return Usage(QStringLiteral("export needs an input file and -o OUTPUT"), ExportUsage);
+    const TArguments A(Args, {{{QStringLiteral("-o"), QStringLiteral("--output")}, QStringLiteral("OUTPUT")},
+                              {{QStringLiteral("--format")}, QStringLiteral("pdf|png|txt|csv")},
+                              {{QStringLiteral("--pages")}, QStringLiteral("3-5")},
+                              {{QStringLiteral("--dpi")}, QStringLiteral("N")},
+                              {{QStringLiteral("--data")}, QStringLiteral("DIR")}});
+    const QString Input = A.Words({QStringLiteral("INPUT")}).first();
+    const QString Output = A.Required(QStringLiteral("-o"));
+    const QString PageText = A.Value(QStringLiteral("--pages"));
+    const QString DataDir = A.Value(QStringLiteral("--data"));
+    const int Dpi = A.IntValue(QStringLiteral("--dpi"), 1, 2400, 96);
+    QString Format = A.Value(QStringLiteral("--format")).toLower();
     RegisterExportFilters();
     if (Format.isEmpty())
         Format = QFileInfo(Output).suffix().toLower();
     std::unique_ptr<TQRExportFilter> Filter = CreateExportFilter(Format);
     if (!Filter)
-        return Usage(Format.isEmpty()
+        throw EUsage(Format.isEmpty()
                          ? QStringLiteral("cannot tell the format from '%1'; give --format").arg(Output)
-                         : QStringLiteral("unknown format '%1'").arg(Format),
-                     ExportUsage);
+                         : QStringLiteral("unknown format '%1'").arg(Format));
+    const bool Images = qobject_cast<TQRPNGExportFilter*>(Filter.get()) != nullptr;
     // A definition is built first; a saved report file is read as it is.
     const bool IsDefinition =
         QFileInfo(Input).suffix().compare(QLatin1String("qrd"), Qt::CaseInsensitive) == 0;
     if (auto* Csv = qobject_cast<TQRCSVExportFilter*>(Filter.get()))
         return ExportDetailRows(Input, Output, DataDir, IsDefinition, PageText, *Csv, Filter);
-    if (IsDefinition && PageText.isEmpty() && qobject_cast<TQRPDFExportFilter*>(Filter.get()))
-        return ExportWhileBuilding(Input, Output, DataDir, Format, Dpi, Filter);
     int Result = 0;
-    const auto ExportFrom = [&](TQRPageList& Pages) {
-        Result = ExportStoredPages(Pages, Input, Output, PageText, Dpi, Filter);
-    };
-    if (IsDefinition) {
-        BuildDefinitionPages(Input, DataDir, ExportFrom);
+    QList<int> Written;
+    if (IsDefinition && PageText.isEmpty() && qobject_cast<TQRPDFExportFilter*>(Filter.get())) {
+        Result = ExportWhileBuilding(Input, Output, DataDir, Format, Dpi, Filter, Written);
     } else {
-        TQRPageList Pages;
-        OpenReport(Pages, Input);
-        ExportFrom(Pages);
+        const auto ExportFrom = [&](TQRPageList& Pages) {
+            Result = ExportStoredPages(Pages, Input, Output, PageText, Dpi, Filter, Written);
+        };
+        if (IsDefinition) {
+            BuildDefinitionPages(Input, DataDir, ExportFrom);
+        } else {
+            TQRPageList Pages;
+            OpenReport(Pages, Input);
+            ExportFrom(Pages);
+        }
     }
+    // Said once the build's progress bar is gone.
+    if (Result == 0)
+        SayWritten(Written, Output, Images);
     return Result;
 }
 
 int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& Output,
-                      const QString& PageText, int Dpi, std::unique_ptr<TQRExportFilter>& Filter)
+                      const QString& PageText, int Dpi, std::unique_ptr<TQRExportFilter>& Filter,
+                      QList<int>& Written)
 {
     const int Count = Pages.StoredPageCount();
     if (Count < 1) {
@@ -207,7 +219,7 @@ int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& O
     else {
         QString Why;
         if (!ParsePages(PageText, Count, Numbers, Why))
-            return Usage(Why, ExportUsage);
+            throw EUsage(Why);
     }
     TQRExportOptions Options;
     Options.Dpi = Dpi;
@@ -225,6 +237,7 @@ int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& O
         }
         Writer.Finish();
         Progress.Done();
+        Written = Numbers;
         return 0;
     }
     try {
@@ -235,26 +248,16 @@ int ExportStoredPages(TQRPageList& Pages, const QString& Input, const QString& O
         throw;
     }
     Progress.Done();
+    Written = Numbers;
     return 0;
 }
 
 int Search(const QStringList& Args)
 {
-    QString File, Text;
-    bool MatchCase = false, HaveText = false;
-    for (const QString& A : Args) {
-        if (A == QLatin1String("--match-case"))
-            MatchCase = true;
-        else if (File.isEmpty())
-            File = A;
-        else if (!HaveText) {
-            Text = A;
-            HaveText = true;
-        } else
-            return Usage(QStringLiteral("unexpected argument '%1'").arg(A), SearchUsage);
-    }
-    if (File.isEmpty() || !HaveText)
-        return Usage(QStringLiteral("search needs a file and a text"), SearchUsage);
+    const TArguments A(Args, {{{QStringLiteral("--match-case")}, QString()}});
+    const QStringList Words = A.Words({QStringLiteral("FILE.QRP"), QStringLiteral("TEXT")});
+    const QString File = Words[0], Text = Words[1];
+    const bool MatchCase = A.Has(QStringLiteral("--match-case"));
     TQRPageList Pages;
     OpenReport(Pages, File);
     const int Count = Pages.StoredPageCount();
@@ -268,19 +271,36 @@ int Search(const QStringList& Args)
     }
     Progress.Done();
     Out(Found.isEmpty() ? QStringLiteral("No matching text\n") : Found);
-    return 0;
+    // As grep: 1 when nothing matched, so that scripts can test for it.
+    return Found.isEmpty() ? 1 : 0;
 }
 
 const TCommandRegistration ExportCommand(TCommand{
     QStringLiteral("export"), ExportUsage,
-    QStringLiteral("write the pages of a saved report as PDF, PNG images "
-                   "or text"),
-    Export});
+    QStringLiteral(
+        "write the pages of a saved report file, or of a definition built over its tables, as PDF, "
+        "PNG images, text or CSV"),
+    Export,
+    QStringLiteral("INPUT is a saved report file (.QRP) or a report definition (.qrd), which is\n"
+                   "built first.\n\n"
+                   "Options:\n"
+                   "  -o, --output OUTPUT  the file to write; its extension chooses the format\n"
+                   "  --format FORMAT      pdf, png (one image a page: OUT-1.png, OUT-2.png ...),\n"
+                   "                       txt (page texts in reading order, a form feed between\n"
+                   "                       pages) or csv (the detail rows of a definition's run)\n"
+                   "  --pages RANGES       only these pages: 3-5, 7, 2-, -4 or lists such as 1,3-5\n"
+                   "  --dpi N              resolution of PNG images, 1 to 2400 (default 96)\n"
+                   "  --data DIR           read a definition's tables from DIR (the shipped\n"
+                   "                       definitions need it: build-<preset>/share/folio/data)\n\n"
+                   "Says \"N pages to OUTPUT\" on standard error when done; a failed export leaves no\n"
+                   "output file behind.\n")});
 const TCommandRegistration SearchCommand(TCommand{
     QStringLiteral("search"), SearchUsage,
-    QStringLiteral("list the pages that contain a text, as the preview's "
-                   "search does"),
-    Search});
+    QStringLiteral("list the pages that contain a text, as the preview's search does"), Search,
+    QStringLiteral("Options:\n"
+                   "  --match-case  tell capitals from small letters\n\n"
+                   "Prints one \"Page N\" line for each page whose text records contain TEXT, or\n"
+                   "\"No matching text\". Exits with 0 when a page matched and 1 when none did.\n")});
 
 } // namespace
 

@@ -20,22 +20,9 @@ QString PaperName(const TQRPaperMatch& M)
 
 int RunInfo(const QStringList& Args)
 {
-    bool Check = false;
-    QString Path;
-    for (const QString& A : Args) {
-        if (A == QLatin1String("--check"))
-            Check = true;
-        else if (Path.isEmpty() && !A.startsWith(QLatin1String("--")))
-            Path = A;
-        else {
-            Err(QStringLiteral("usage: folio info [--check] FILE.QRP\n"));
-            return 2;
-        }
-    }
-    if (Path.isEmpty()) {
-        Err(QStringLiteral("usage: folio info [--check] FILE.QRP\n"));
-        return 2;
-    }
+    const TArguments A(Args, {{{QStringLiteral("--check")}, QString()}});
+    const QString Path = A.Words({QStringLiteral("FILE.QRP")}).first();
+    const bool Check = A.Has(QStringLiteral("--check"));
 
     TQRPageList Pages;
     Pages.OpenSavedFile(Path);
@@ -52,7 +39,8 @@ int RunInfo(const QStringList& Args)
              .arg(Created.isValid() ? Created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                     : QStringLiteral("unknown"));
 
-    // The loader guesses the paper from page 1's size at the screen's resolution; the last match wins.
+    // The paper of page 1's size at the screen's resolution. Where papers share a size, the common one is
+    // named first ("A4 portrait (same size: A4Small portrait)").
     QString Paper = QStringLiteral("unknown");
     if (Count >= 1) {
         const int Ppi = TQRUnitBase::ScreenPixelsPerInch();
@@ -60,12 +48,12 @@ int RunInfo(const QStringList& Args)
         const QList<TQRPaperMatch> Matches =
             PaperMatches(EmfFrameSize(*First, Ppi).width(), EmfFrameSize(*First, Ppi).height(), Ppi);
         if (!Matches.isEmpty()) {
-            Paper = PaperName(Matches.last());
+            Paper = PaperName(Matches.first());
             if (Matches.size() > 1) {
-                QStringList All;
-                for (const TQRPaperMatch& M : Matches)
-                    All << PaperName(M);
-                Paper += QStringLiteral(" (matches %1)").arg(All.join(QStringLiteral(", ")));
+                QStringList Others;
+                for (const TQRPaperMatch& M : Matches.mid(1))
+                    Others << PaperName(M);
+                Paper += QStringLiteral(" (same size: %1)").arg(Others.join(QStringLiteral(", ")));
             }
         }
     }
@@ -90,7 +78,12 @@ int RunInfo(const QStringList& Args)
 
 const TCommandRegistration
     Info({QStringLiteral("info"), QStringLiteral("info [--check] FILE.QRP"),
-          QStringLiteral("show a saved report file's header and pages; --check reads every page"), RunInfo});
+          QStringLiteral("show a saved report file's header and pages; --check reads every page"), RunInfo,
+          QStringLiteral("Shows the header length, the page count, compression, the creation time, the\n"
+                         "paper page 1 was made for, and each page's record offset and picture size.\n\n"
+                         "Options:\n"
+                         "  --check  then read and play every page through the full picture check;\n"
+                         "           exits with 1 naming the damage\n")});
 
 } // namespace
 } // namespace folio::cli

@@ -54,10 +54,7 @@ QString BinText(const TDeviceBin& Bin)
 
 int RunPrinters(const QStringList& Args)
 {
-    if (!Args.isEmpty()) {
-        Err(QStringLiteral("usage: folio printers\n"));
-        return 2;
-    }
+    TArguments(Args, {}).Words({});
     TPrinter Device;
     const QStringList Names = Device.Printers();
     if (Names.isEmpty()) {
@@ -106,16 +103,6 @@ int RunPrinters(const QStringList& Args)
 const QString PrintUsage = QStringLiteral(
     "print FILE.QRP [--printer NAME] [--pages A-B] [--copies N] [--bin NAME] [--duplex none|long|short] "
     "[--paper NAME] [--orientation portrait|landscape]");
-// The command list shows the start; a wrong call shows it whole.
-const QString PrintSummaryUsage =
-    QStringLiteral("print FILE.QRP [--printer NAME] [--pages A-B] [--copies N] [--bin NAME] ...");
-
-int Usage()
-{
-    Err(QStringLiteral("usage: folio ") + PrintUsage +
-        QStringLiteral("\n  --bin, --paper: a bin or paper the printer lists (folio printers shows them)\n"));
-    return 2;
-}
 
 // Turns SIGINT and SIGTERM into a cancel of the print while it runs, so that an interrupted print is thrown
 // away whole instead of being cut off with a half-made job at the spooler. The handler only writes the
@@ -258,63 +245,42 @@ bool ChoosePaper(TQRPrinter& Printer, const QString& Name)
 
 int RunPrint(const QStringList& Args)
 {
-    QString Path, PrinterName, Pages, Bin, Duplex, Paper, Orientation;
+    const TArguments A(Args, {{{QStringLiteral("--printer")}, QStringLiteral("NAME")},
+                              {{QStringLiteral("--pages")}, QStringLiteral("A-B")},
+                              {{QStringLiteral("--copies")}, QStringLiteral("N")},
+                              {{QStringLiteral("--bin")}, QStringLiteral("NAME")},
+                              {{QStringLiteral("--duplex")}, QStringLiteral("none|long|short")},
+                              {{QStringLiteral("--paper")}, QStringLiteral("NAME")},
+                              {{QStringLiteral("--orientation")}, QStringLiteral("portrait|landscape")}});
+    const QString Path = A.Words({QStringLiteral("FILE.QRP")}).first();
+    const QString PrinterName = A.Value(QStringLiteral("--printer")),
+                  Pages = A.Value(QStringLiteral("--pages"));
+    const QString Bin = A.Value(QStringLiteral("--bin")), Duplex = A.Value(QStringLiteral("--duplex"));
+    const QString Paper = A.Value(QStringLiteral("--paper")),
+                  Orientation = A.Value(QStringLiteral("--orientation"));
+    for (const QString& Name : {QStringLiteral("--bin"), QStringLiteral("--paper")})
+        if (A.Has(Name) && A.Value(Name).isEmpty())
+            throw EUsage(
+                QStringLiteral("%1 needs a name the printer lists (folio printers shows them)").arg(Name));
+    if (A.Has(QStringLiteral("--duplex")) && !QStringList{"none", "long", "short"}.contains(Duplex))
+        throw EUsage(QStringLiteral("--duplex needs none, long or short"));
+    if (A.Has(QStringLiteral("--orientation")) && !QStringList{"portrait", "landscape"}.contains(Orientation))
+        throw EUsage(QStringLiteral("--orientation needs portrait or landscape"));
     int Copies = 0;
-    for (int I = 0; I < Args.size(); ++I) {
-        const QString& A = Args[I];
-        auto Value = [&](QString& Into) {
-            if (I + 1 >= Args.size())
-                return false;
-            Into = Args[++I];
-            return true;
-        };
-        if (A == QLatin1String("--printer")) {
-            if (!Value(PrinterName))
-                return Usage();
-        } else if (A == QLatin1String("--pages")) {
-            if (!Value(Pages))
-                return Usage();
-        } else if (A == QLatin1String("--bin")) {
-            if (!Value(Bin) || Bin.isEmpty())
-                return Usage();
-        } else if (A == QLatin1String("--duplex")) {
-            if (!Value(Duplex) || !QStringList{"none", "long", "short"}.contains(Duplex)) {
-                Err(QStringLiteral("folio print: --duplex needs none, long or short\n"));
-                return 2;
-            }
-        } else if (A == QLatin1String("--paper")) {
-            if (!Value(Paper) || Paper.isEmpty())
-                return Usage();
-        } else if (A == QLatin1String("--orientation")) {
-            if (!Value(Orientation) || !QStringList{"portrait", "landscape"}.contains(Orientation)) {
-                Err(QStringLiteral("folio print: --orientation needs portrait or landscape\n"));
-                return 2;
-            }
-        } else if (A == QLatin1String("--copies")) {
-            QString V;
-            bool Ok = false;
-            if (!Value(V) || (Copies = V.toInt(&Ok), !Ok) || Copies < 1 || Copies > 999) {
-                Err(QStringLiteral("folio print: --copies needs a number from 1 to 999\n"));
-                return 2;
-            }
-        } else if (Path.isEmpty() && !A.startsWith(QLatin1String("--"))) {
-            Path = A;
-        } else {
-            return Usage();
-        }
+    if (A.Has(QStringLiteral("--copies"))) {
+        bool Ok = false;
+        Copies = A.Value(QStringLiteral("--copies")).toInt(&Ok);
+        if (!Ok || Copies < 1 || Copies > 999)
+            throw EUsage(QStringLiteral("--copies needs a number from 1 to 999"));
     }
-    if (Path.isEmpty())
-        return Usage();
     int First = 0, Last = 0;
     if (!Pages.isEmpty()) {
         const QStringList Parts = Pages.split(QLatin1Char('-'));
         bool Ok1 = false, Ok2 = true;
         First = Parts.value(0).toInt(&Ok1);
         Last = Parts.size() == 2 ? Parts[1].toInt(&Ok2) : First;
-        if (Parts.size() > 2 || !Ok1 || !Ok2 || First < 1 || Last < First) {
-            Err(QStringLiteral("folio print: --pages needs A-B with 1 <= A <= B, or one page number\n"));
-            return 2;
-        }
+        if (Parts.size() > 2 || !Ok1 || !Ok2 || First < 1 || Last < First)
+            throw EUsage(QStringLiteral("--pages needs A-B with 1 <= A <= B, or one page number"));
     }
 
     TQRPrinter Printer;
@@ -385,8 +351,17 @@ const TCommandRegistration Printers(
     {QStringLiteral("printers"), QStringLiteral("printers"),
      QStringLiteral("list the system's printers with their resolutions, papers, bins and duplex modes"),
      RunPrinters});
-const TCommandRegistration Print({QStringLiteral("print"), PrintSummaryUsage,
-                                  QStringLiteral("print a saved report file's pages"), RunPrint});
+const TCommandRegistration Print(
+    {QStringLiteral("print"), PrintUsage, QStringLiteral("print a saved report file's pages"), RunPrint,
+     QStringLiteral("Options:\n"
+                    "  --printer NAME      the printer (default: the system's default printer)\n"
+                    "  --pages A-B         only these pages, or one page number\n"
+                    "  --copies N          copies, 1 to 999\n"
+                    "  --bin NAME          a bin the printer lists (folio printers shows them)\n"
+                    "  --duplex MODE       none, long or short (the edge the sheet turns on)\n"
+                    "  --paper NAME        a paper the printer lists\n"
+                    "  --orientation O     portrait or landscape\n\n"
+                    "An interrupt (Ctrl+C) cancels the print; nothing half-made reaches the printer.\n")});
 
 } // namespace
 } // namespace folio::cli

@@ -7,6 +7,7 @@
 #include "platform/core/fileaccess.h"
 #include "platform/core/reader.h"
 #include "platform/data/dataset.h"
+#include "platform/data/table.h"
 #include "printer/messages.h"
 #include "printer/pagesink.h"
 #include "printer/printer.h"
@@ -14,7 +15,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <algorithm>
 #include <memory>
@@ -23,48 +26,6 @@
 namespace folio::cli {
 
 namespace {
-
-struct TArgs
-{
-    QString Definition;
-    QString Output;
-    QString Data;
-    int Zoom = 100;
-    bool Ok = false;
-};
-
-// Parses "FILE -o OUT [--data DIR] [--zoom N]" in any order; WithData/WithZoom say which options exist.
-TArgs Parse(const QStringList& Args, bool WithData, bool WithZoom, const QString& Usage)
-{
-    TArgs A;
-    for (int I = 0; I < Args.size(); ++I) {
-        const QString& W = Args[I];
-        const bool HasValue = I + 1 < Args.size();
-        if ((W == QLatin1String("-o") || W == QLatin1String("--output")) && HasValue)
-            A.Output = Args[++I];
-        else if (WithData && W == QLatin1String("--data") && HasValue)
-            A.Data = Args[++I];
-        else if (WithZoom && W == QLatin1String("--zoom") && HasValue) {
-            bool Number = false;
-            A.Zoom = Args[++I].toInt(&Number);
-            if (!Number || A.Zoom < 1 || A.Zoom > 300) {
-                Err(QStringLiteral("folio: --zoom takes a percentage from 1 to 300\n"));
-                return A;
-            }
-        } else if (!W.startsWith(QLatin1Char('-')) && A.Definition.isEmpty())
-            A.Definition = W;
-        else {
-            Err(QStringLiteral("usage: folio %1\n").arg(Usage));
-            return A;
-        }
-    }
-    if (A.Definition.isEmpty() || A.Output.isEmpty()) {
-        Err(QStringLiteral("usage: folio %1\n").arg(Usage));
-        return A;
-    }
-    A.Ok = true;
-    return A;
-}
 
 // The first report object of a definition's tree, parents first.
 TQRCustomReport* FindReport(TComponent* C)
@@ -93,6 +54,7 @@ std::unique_ptr<TComponent> LoadDefinition(const QString& FileName, TQRCustomRep
     InitializeEvaluator();
     InitMeasurementSystem();
     RequireRegularFile(FileName);
+    RequireDefinitionFile(FileName);
     std::unique_ptr<TComponent> Root(TReader::ReadFile(FileName));
     Report = FindReport(Root.get());
     if (!Report)
@@ -109,12 +71,13 @@ class TTerminalProgress : public QObject, public TQRPageSink
 public:
     TTerminalProgress() : FTerminal(isatty(STDERR_FILENO)) { FClock.start(); }
     ~TTerminalProgress() override { Clear(); }
-    // Takes the bar off the terminal, so that a message can start on a clean line.
+    // Takes the bar off the terminal, so that what is said next starts on a clean line.
     void Clear()
     {
         if (FShown)
             Err(QStringLiteral("\r\033[K"));
         FShown = false;
+        FTerminal = false;
     }
     void SetReport(TQRCustomReport* Report) { FReport = Report; }
     void SetEachPage(TEachPage EachPage) { FEachPage = std::move(EachPage); }
@@ -179,6 +142,22 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
             if (D->metaObject()->indexOfProperty("DatabaseName") >= 0)
                 D->setProperty("DatabaseName", DataDir);
         });
+    else
+        // A definition names the table folder of the machine it was made on; where that folder is missing
+        // here, the user has to say where the tables are.
+        ForEachDataSet(Root.get(), [&](TDataSet* D) {
+            auto* T = qobject_cast<TTable*>(D);
+            if (!T)
+                return;
+            const QString Folder = T->DatabaseName();
+            const QString File = T->TableFileName();
+            if (!Folder.isEmpty() && !File.isEmpty() && !QFileInfo(File).dir().exists())
+                throw EPlatformError(
+                    Definition, QStringLiteral("the table folder %1 that the definition names for %2 does "
+                                               "not exist here; give the folder of the tables with --data "
+                                               "DIR")
+                                    .arg(Folder, D->Name()));
+        });
     // The report's own table is opened here when no handler of the definition does it.
     if (auto* R = qobject_cast<TQRReport*>(Report))
         if (R->DataSet() && !R->DataSet()->Active())
@@ -200,16 +179,18 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
 
 int RunRender(const QStringList& Args)
 {
-    const QString Usage = QStringLiteral("render DEFINITION [--data DIR] -o FILE.QRP");
-    const TArgs A = Parse(Args, true, false, Usage);
-    if (!A.Ok)
-        return 2;
+    const TArguments A(Args,
+                       {{{QStringLiteral("-o"), QStringLiteral("--output")}, QStringLiteral("FILE.QRP")},
+                        {{QStringLiteral("--data")}, QStringLiteral("DIR")}});
+    const QString Definition = A.Words({QStringLiteral("DEFINITION")}).first();
+    const QString Output = A.Required(QStringLiteral("-o"));
     std::unique_ptr<TComponent> Root;
     TTerminalProgress Progress;
-    Progress.SetSaveAs(A.Output);
-    const auto Printer = Build(A.Definition, A.Data, Root, &Progress);
-    Printer->SaveReportFile(A.Output);
-    Out(QStringLiteral("%1 pages\n").arg(Printer->PagesProduced()));
+    Progress.SetSaveAs(Output);
+    const auto Printer = Build(Definition, A.Value(QStringLiteral("--data")), Root, &Progress);
+    Printer->SaveReportFile(Output);
+    Progress.Clear();
+    Err(QStringLiteral("%1 pages to %2\n").arg(Printer->PagesProduced()).arg(Output));
     return 0;
 }
 
@@ -231,33 +212,49 @@ namespace {
 
 int RunPaint(const QStringList& Args)
 {
-    const QString Usage = QStringLiteral("definition paint DEFINITION -o FILE.png [--zoom N]");
-    const TArgs A = Parse(Args, false, true, Usage);
-    if (!A.Ok)
-        return 2;
+    const TArguments A(Args,
+                       {{{QStringLiteral("-o"), QStringLiteral("--output")}, QStringLiteral("FILE.png")},
+                        {{QStringLiteral("--zoom")}, QStringLiteral("N")}});
+    const QString Definition = A.Words({QStringLiteral("DEFINITION")}).first();
+    const QString Output = A.Required(QStringLiteral("-o"));
+    const int Zoom = A.IntValue(QStringLiteral("--zoom"), 1, 300, 100);
     TQRCustomReport* Report = nullptr;
-    const auto Root = LoadDefinition(A.Definition, Report);
-    Report->SetZoom(A.Zoom);
+    const auto Root = LoadDefinition(Definition, Report);
+    Report->SetZoom(Zoom);
     const QImage Image = Report->PaintDesignImage();
     QByteArray Png;
     QBuffer Buffer(&Png);
     Buffer.open(QIODevice::WriteOnly);
     if (!Image.save(&Buffer, "PNG"))
-        throw EPlatformError(A.Output, QStringLiteral("cannot encode the image"));
-    TOutputFile File(A.Output);
+        throw EPlatformError(Output, QStringLiteral("cannot encode the image"));
+    TOutputFile File(Output);
     File.Write(Png);
     File.Commit();
-    Out(QStringLiteral("%1 x %2 pixels\n").arg(Image.width()).arg(Image.height()));
+    Err(QStringLiteral("%1 x %2 pixels to %3\n").arg(Image.width()).arg(Image.height()).arg(Output));
     return 0;
 }
 
 const TCommandRegistration
     Render({QStringLiteral("render"), QStringLiteral("render DEFINITION [--data DIR] -o FILE.QRP"),
-            QStringLiteral("build a definition's report into a saved report file"), RunRender});
+            QStringLiteral("build a definition's report into a saved report file"), RunRender,
+            QStringLiteral("Options:\n"
+                           "  -o, --output FILE.QRP  the saved report file to write\n"
+                           "  --data DIR             read the tables from DIR instead of "
+                           "the folder the\n"
+                           "                         definition names (the shipped "
+                           "definitions name\n"
+                           "                         d:/user/vemb/98; their sample tables "
+                           "are in\n"
+                           "                         build-<preset>/share/folio/data)\n\n"
+                           "Says \"N pages to FILE.QRP\" on standard error when done.\n")});
 const TCommandRegistration Paint({QStringLiteral("definition paint"),
                                   QStringLiteral("definition paint DEFINITION -o FILE.png [--zoom N]"),
                                   QStringLiteral("paint a definition's design surface into a PNG image"),
-                                  RunPaint});
+                                  RunPaint,
+                                  QStringLiteral("Options:\n"
+                                                 "  -o, --output FILE.png  the image to write\n"
+                                                 "  --zoom N               the zoom in percent, 1 to 300 "
+                                                 "(default 100)\n")});
 
 } // namespace
 

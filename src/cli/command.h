@@ -1,9 +1,11 @@
 #pragma once
 // Subcommands of the folio tool: each cmd_*.cpp registers its own with a TCommandRegistration.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
 
 namespace folio {
 class TMetafile;
@@ -19,10 +21,58 @@ using TCommandRun = std::function<int(const QStringList& Args)>;
 
 struct TCommand
 {
+    TCommand(QString Name, QString Usage, QString Summary, TCommandRun Run, QString Details = QString())
+        : Name(std::move(Name)), Usage(std::move(Usage)), Summary(std::move(Summary)), Run(std::move(Run)),
+          Details(std::move(Details))
+    {
+    }
     QString Name;    // one or two words: "info", "emf dump"
     QString Usage;   // "emf dump FILE"
-    QString Summary; // one line for --help
+    QString Summary; // one line for "folio help"
     TCommandRun Run;
+    QString Details; // what "folio help NAME" shows below the usage: the options, one a line, and notes
+};
+
+// A wrong invocation: the dispatcher prints "folio: WHAT", the command's usage line and exits with 2.
+class EUsage : public std::runtime_error
+{
+public:
+    explicit EUsage(const QString& What) : std::runtime_error(What.toStdString()) {}
+};
+
+// One option a command takes: its names ("-o", "--output") and, for an option with a value, the value's
+// name as the usage shows it ("FILE.QRP"); a flag has none.
+struct TOption
+{
+    QStringList Names;
+    QString Value;
+};
+
+// The words after a command's name, taken apart by its options. Options may come in any order and
+// between the other words; "--name=value" is "--name value"; "--" ends the options. A word that starts with
+// "-" and a letter, or with "--", is an option; "-3" is a word (an expression may start with a minus).
+// Every fault raises EUsage naming it: "unknown option --bogus", "-o needs a value", "missing -o OUTPUT",
+// "missing FILE", "unexpected argument 'x'".
+class TArguments
+{
+public:
+    TArguments(const QStringList& Args, const QList<TOption>& Options);
+
+    bool Has(const QString& Name) const;
+    QString Value(const QString& Name, const QString& Default = QString()) const;
+    // The value of a required option.
+    QString Required(const QString& Name) const;
+    // A whole number from Min to Max.
+    int IntValue(const QString& Name, int Min, int Max, int Default) const;
+    // The words that are not options, in order; Names say what each is ("DEFINITION", "TEXT"), and there
+    // may be no more of them than names.
+    QStringList Words(const QStringList& Names) const;
+
+private:
+    const TOption* Find(const QString& Name) const;
+    QList<TOption> FOptions;
+    QHash<QString, QString> FValues; // by the option's first name
+    QStringList FWords;
 };
 
 // A static object of this type in a command source adds the command before main() runs.
@@ -43,6 +93,9 @@ void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
                           const std::function<void(TQRPageList& Pages)>& Use,
                           const std::function<void(TQRCustomReport& Report)>& Prepare = {},
                           const TEachPage& EachPage = {});
+
+// Raises EFileKindError unless Path starts like a stored report definition (text beginning with "object").
+void RequireDefinitionFile(const QString& Path);
 
 // Writes text to stdout or stderr in UTF-8.
 void Out(const QString& Text);

@@ -8,6 +8,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/emfplaybackstate.h"
 #include "platform/graphics/metafile.h"
+#include "printer/papersizes.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -114,7 +115,8 @@ struct TQRPDFExportFilter::TImpl
     }
     int FontIndex(const QRawFont& Raw);
     TTextFont& TextFont(double DevicePx);
-    void ConvertPage(const TMetafile& Page);
+    // Page: the page's size in points; its pixels are stretched over it.
+    void ConvertPage(const TMetafile& Page, const QSizeF& PagePoints);
     void Record(const emf::TRecordView& R);
     void Clip();
     bool SetStroke();
@@ -845,16 +847,19 @@ void TQRPDFExportFilter::TImpl::Record(const emf::TRecordView& R)
     }
 }
 
-void TQRPDFExportFilter::TImpl::ConvertPage(const TMetafile& Page)
+void TQRPDFExportFilter::TImpl::ConvertPage(const TMetafile& Page, const QSizeF& PagePoints)
 {
     TEmfPlaybackState State(Page);
     St = &State;
     XfValid = false;
     Cache = TGraphicsCache();
     Content.clear(); // keeps the capacity from page to page
-    // Page pixels (96 per inch, y down) to PDF points (y up).
-    Content.append("0.75 0 0 -0.75 0 ");
-    pdf::Real(Content, Page.Height() * PointsPerPixel);
+    // Page pixels (y down) to PDF points (y up), the pixels spread over the whole page.
+    pdf::Real(Content, PagePoints.width() / std::max(1, Page.Width()));
+    Content.append(" 0 0 ");
+    pdf::Real(Content, -PagePoints.height() / std::max(1, Page.Height()));
+    Content.append(" 0 ");
+    pdf::Real(Content, PagePoints.height());
     Content.append(" cm\nq\n");
     Page.EnumerateRecords([&](const TEmfRecord& Rec) {
         if (Rec.Type == U_EMR_EOF)
@@ -864,6 +869,19 @@ void TQRPDFExportFilter::TImpl::ConvertPage(const TMetafile& Page)
     });
     Content.append("Q\n");
     St = nullptr;
+}
+
+QSizeF TQRPDFExportFilter::PagePoints(int WidthPixels, int HeightPixels)
+{
+    // A page of a standard paper is stored in whole screen pixels, up to half a pixel off the paper (A4
+    // becomes 595.5 by 842.25 points); the PDF page gets the paper's exact size, so that printers and
+    // viewers recognise it.
+    if (const std::optional<TQRPaperMatch> Paper = PaperOfPage(WidthPixels, HeightPixels, 96)) {
+        const TQRPaperDimensions Mm = PaperDimensions(Paper->Size);
+        const QSizeF Portrait(double(Mm.Width * 72 / 25.4L), double(Mm.Length * 72 / 25.4L));
+        return Paper->Orientation == TPrinterOrientation::poPortrait ? Portrait : Portrait.transposed();
+    }
+    return QSizeF(std::max(1, WidthPixels) * PointsPerPixel, std::max(1, HeightPixels) * PointsPerPixel);
 }
 
 TQRPDFExportFilter::TQRPDFExportFilter(QObject* Parent)
@@ -889,7 +907,8 @@ void TQRPDFExportFilter::AddPage(const TMetafile& Page, int)
     if (!F->Doc)
         throw EPlatformError(QString(), QStringLiteral("PDF export not started"));
     try {
-        F->ConvertPage(Page);
+        const QSizeF Points = PagePoints(Page.Width(), Page.Height());
+        F->ConvertPage(Page, Points);
         TPdfDocument& Doc = *F->Doc;
         const int Contents = Doc.Reserve(), PageObject = Doc.Reserve();
         Doc.StreamObject(Contents, QByteArray(),
@@ -899,9 +918,9 @@ void TQRPDFExportFilter::AddPage(const TMetafile& Page, int)
         B.append("<</Type/Page/Parent ");
         pdf::Int(B, F->Pages);
         B.append(" 0 R/MediaBox[0 0 ");
-        pdf::Real(B, std::max(1, Page.Width()) * PointsPerPixel);
+        pdf::Real(B, Points.width());
         B.append(' ');
-        pdf::Real(B, std::max(1, Page.Height()) * PointsPerPixel);
+        pdf::Real(B, Points.height());
         B.append("]/Resources ");
         pdf::Int(B, F->Resources);
         B.append(" 0 R/Contents ");

@@ -3,11 +3,13 @@
 
 #include "export/exportfilter.h"
 
+#include <QSizeF>
 #include <memory>
 
 namespace folio {
 
-// Each page becomes one PDF page of the picture's size (so paper size and orientation follow the report)
+// Each page becomes one PDF page of the picture's size (so paper size and orientation follow the report;
+// a standard paper's exactly)
 // with one content stream: text as glyph runs of embedded font subsets with ToUnicode maps (selectable and
 // searchable, Chinese included, on machines without the fonts), lines, rectangles, ellipses and polygons
 // as path operators, bitmaps as image objects. Pages are written to the file as they come; only the fonts
@@ -25,6 +27,10 @@ public:
     void Start(const QString& FileName, const TQRExportOptions& Options) override;
     void AddPage(const TMetafile& Page, int PageNumber) override;
     void Finish() override;
+
+    // The PDF page size in points of a page picture WidthPixels by HeightPixels at 96 per inch: the exact
+    // size of the standard paper it was made for, else three quarters of a point a pixel.
+    static QSizeF PagePoints(int WidthPixels, int HeightPixels);
 
     struct TImpl;
 

@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QToolButton>
+#include <QPushButton>
+#include <QStyle>
 
 namespace folio {
 
@@ -79,16 +80,23 @@ TSearchDlg::TSearchDlg(QWidget* Parent) : QDialog(Parent)
     CheckBox1 = new QCheckBox(this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(8, 56, 161, 17);
-    SpeedButton1 = new QToolButton(this);
+    SpeedButton1 = new QPushButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(8, 88, 113, 25);
-    SpeedButton2 = new QToolButton(this);
+    SpeedButton1->setAutoDefault(false);
+    SpeedButton2 = new QPushButton(this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setGeometry(184, 88, 113, 25);
+    SpeedButton2->setAutoDefault(false);
+    // The same pictures as the buttons of the message and input boxes, where the platform shows them.
+    if (style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, this)) {
+        SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, this));
+        SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this));
+    }
     Label1->setBuddy(Edit1);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &TSearchDlg::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TSearchDlg::SpeedButton2Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TSearchDlg::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TSearchDlg::SpeedButton2Click);
     // Enter in the text box searches.
     connect(Edit1, &QLineEdit::returnPressed, this, &TSearchDlg::SpeedButton2Click);
     FormCreate();

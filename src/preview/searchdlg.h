@@ -7,7 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
+class QPushButton;
 
 namespace folio {
 
@@ -32,8 +32,9 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // Cancel
-    QToolButton* SpeedButton2 = nullptr; // Search
+    // The two buttons look like those of the other dialogs (the platform's push buttons).
+    QPushButton* SpeedButton1 = nullptr; // Cancel
+    QPushButton* SpeedButton2 = nullptr; // Search
 
     bool Cancelled = false;
 

@@ -1,21 +1,16 @@
+// TQRStandardPreview: the window, its opening, paging, keys, search, following the run and thumbnails.
 #include "preview/standardpreview.h"
 
-#include "export/exportfilter.h"
-#include "platform/printing/printer.h"
 #include "preview/drawpageimage.h"
 #include "preview/previewicons.h"
-#include "preview/printsetup.h"
 #include "preview/searchdlg.h"
 #include "preview/thumbgrid.h"
-#include "printer/exportfilterlibrary.h"
 #include "printer/printer.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -50,16 +45,6 @@ struct TFlagScope
     ~TFlagScope() { Flag = Old; }
 };
 
-// Shows a failure of a handler the way the application shows its errors, and goes on.
-template <typename F> void Guarded(QWidget* Window, F&& Action)
-{
-    try {
-        Action();
-    } catch (const std::exception& E) {
-        QMessageBox::critical(Window, QGuiApplication::applicationDisplayName(), QString::fromUtf8(E.what()));
-    }
-}
-
 // The integer at the front of a text: optional blanks, an optional sign, digits; 0 when there are none.
 long long LeadingInteger(const QString& Text)
 {
@@ -75,19 +60,6 @@ long long LeadingInteger(const QString& Text)
     return Negative ? -V : V;
 }
 
-// "desc|pattern|desc|pattern" file types as Qt name filters.
-QString QtNameFilters(const QString& Filter)
-{
-    const QStringList Parts = Filter.split(QLatin1Char('|'));
-    QStringList Out;
-    for (int I = 0; I + 1 < Parts.size(); I += 2) {
-        QString Desc = Parts[I];
-        if (!Desc.contains(QLatin1Char('(')))
-            Desc += QStringLiteral(" (") + Parts[I + 1] + QLatin1Char(')');
-        Out << Desc;
-    }
-    return Out.join(QStringLiteral(";;"));
-}
 } // namespace
 
 TQRStandardPreview::TQRStandardPreview(QWidget* Owner, TQRPrinter* Printer) : QMainWindow(Owner)
@@ -224,10 +196,20 @@ void TQRStandardPreview::BuildComponents()
     GroupBox1 = new QGroupBox(TabSearchResult);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setFixedHeight(41);
+    // A heading over the text searched for, not a frame around it that would look like an input box.
+    GroupBox1->setFlat(true);
+    GroupBox1->setStyleSheet(
+        QStringLiteral("QGroupBox#GroupBox1 { border: none; margin-top: 1.1em; }"
+                       "QGroupBox#GroupBox1::title { subcontrol-origin: margin; left: 2px; }"));
     auto* GroupLayout = new QVBoxLayout(GroupBox1);
     GroupLayout->setContentsMargins(6, 2, 6, 2);
     SearchTextLabel = new QLabel(GroupBox1);
     SearchTextLabel->setObjectName(QStringLiteral("SearchTextLabel"));
+    {
+        QFont Bold = SearchTextLabel->font();
+        Bold.setBold(true);
+        SearchTextLabel->setFont(Bold);
+    }
     GroupLayout->addWidget(SearchTextLabel);
     SearchLayout->addWidget(GroupBox1);
     SearchResultBox = new QListWidget(TabSearchResult);
@@ -358,7 +340,23 @@ void TQRStandardPreview::Opening()
     ApplyInitialZoom(ZoomValue);
     if (Printer && Printer->OutputState() == TQROutputState::osComplete)
         Print->setEnabled(true);
+    UpdateActions();
     LayoutThumbnails();
+}
+
+void TQRStandardPreview::UpdateActions()
+{
+    const bool HasPages = FAttachedPrinter && FAttachedPrinter->PagesProduced() > 0;
+    FindButton->setEnabled(HasPages);
+    if (!HasPages) {
+        Print->setEnabled(false);
+        SaveReport->setEnabled(false);
+        // Neither a share of a build nor an empty thumbnail: the error box, if any, says what happened.
+        StatusPanels[0]->clear();
+    } else if (SaveReport->isVisible()) {
+        SaveReport->setEnabled(true);
+    }
+    ThumbGrid->setVisible(HasPages);
 }
 
 void TQRStandardPreview::ApplyInitialZoom(int ZoomValue)
@@ -392,8 +390,12 @@ TQRCustomReport* TQRStandardPreview::Report() const
 void TQRStandardPreview::UpdateStatus()
 {
     const int Produced = FAttachedPrinter ? FAttachedPrinter->PagesProduced() : 0;
-    StatusPanels[1]->setText(tr("Page") + QLatin1Char(' ') + QString::number(QRPreview->PageNumber()) +
-                             QLatin1Char(' ') + tr("of") + QLatin1Char(' ') + QString::number(Produced));
+    // "Page 1 of 0" would count pages that do not exist.
+    if (Produced == 0)
+        StatusPanels[1]->clear();
+    else
+        StatusPanels[1]->setText(tr("Page") + QLatin1Char(' ') + QString::number(QRPreview->PageNumber()) +
+                                 QLatin1Char(' ') + tr("of") + QLatin1Char(' ') + QString::number(Produced));
     StatusPanels[2]->setText(PreviewTitleText);
 }
 
@@ -491,7 +493,7 @@ void TQRStandardPreview::FindButtonClick()
     bool MatchCase = false;
     if (!AskSearchText(Text, MatchCase))
         return;
-    Guarded(this, [&] {
+    Guarded([&] {
         SearchResultBox->setEnabled(true);
         SearchTextLabel->setText(Text);
         SearchResultBox->clear();
@@ -518,117 +520,6 @@ void TQRStandardPreview::SearchResultBoxClick()
     if (!FAttachedPrinter || N < 1 || N > FAttachedPrinter->PagesProduced())
         N = 1;
     GoToPage(N);
-}
-
-// ---- printer setup, print, save, load
-
-void TQRStandardPreview::PrintSetupClick()
-{
-    TQRCustomReport* R = Report();
-    if (!R || !FAttachedPrinter)
-        return;
-    Guarded(this, [&] {
-        SharedPrinter().Refresh();
-        RunPrintSetup(*R);
-        ApplyPrintSetup(*R, *FAttachedPrinter, !PagesFromFile());
-    });
-}
-
-void TQRStandardPreview::PrintClick()
-{
-    if (!FAttachedPrinter)
-        return;
-    Guarded(this, [&] {
-        if (auto* R = dynamic_cast<TQRReport*>(Report()); R && !PagesFromFile())
-            R->RunPrint();
-        else
-            FAttachedPrinter->PrintStoredPages();
-    });
-}
-
-void TQRStandardPreview::SaveClick()
-{
-    if (!FAttachedPrinter)
-        return;
-    QFileDialog Dlg(this, tr("Save report"));
-    Dlg.setObjectName(QStringLiteral("SaveDialog"));
-    Dlg.setAcceptMode(QFileDialog::AcceptSave);
-    Dlg.setFileMode(QFileDialog::AnyFile);
-    Dlg.setDefaultSuffix(QStringLiteral("QRP"));
-    const QString Filters = QtNameFilters(BuildSaveFilter());
-    Dlg.setNameFilters(Filters.split(QStringLiteral(";;")));
-    // The report file comes first; each registered export filter after it, in the library's order.
-    const QList<TQRExportFilterEntry> Entries = QRExportFilterLibrary().FilterEntries();
-    auto EntryOf = [&](const QString& NameFilter) -> int {
-        return static_cast<int>(Dlg.nameFilters().indexOf(NameFilter)) - 1;
-    };
-    connect(&Dlg, &QFileDialog::filterSelected, &Dlg, [&](const QString& NameFilter) {
-        const int E = EntryOf(NameFilter);
-        Dlg.setDefaultSuffix(E >= 0 && E < Entries.size() ? Entries[E].Extension : QStringLiteral("QRP"));
-    });
-    // Overwrite confirmation is the dialog's default.
-    if (Dlg.exec() != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
-        return;
-    const QString Path = Dlg.selectedFiles().first();
-    const int E = EntryOf(Dlg.selectedNameFilter());
-    Guarded(this, [&] {
-        if (E >= 0 && E < Entries.size())
-            ExportReport(Entries[E], Path);
-        else
-            FAttachedPrinter->SaveReportFile(Path);
-    });
-}
-
-void TQRStandardPreview::ExportReport(const TQRExportFilterEntry& Entry, const QString& Path)
-{
-    // As with the report file, nothing is written before the run is complete.
-    if (!FAttachedPrinter || FAttachedPrinter->OutputState() != TQROutputState::osComplete)
-        return;
-    std::unique_ptr<TQRExportFilter> Filter = CreateExportFilter(Entry.Extension);
-    if (!Filter)
-        return;
-    QList<int> Numbers;
-    for (int N = 1; N <= FAttachedPrinter->PagesProduced(); ++N)
-        Numbers.append(N);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestoreCursor
-    {
-        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } Restore;
-    ExportPages(FAttachedPrinter->PageStore(), Numbers, *Filter, Path, TQRExportOptions{});
-}
-
-void TQRStandardPreview::LoadClick()
-{
-    if (!FAttachedPrinter)
-        return;
-    QFileDialog Dlg(this, tr("Load report"));
-    Dlg.setObjectName(QStringLiteral("LoadDialog"));
-    Dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    Dlg.setFileMode(QFileDialog::AnyFile);
-    Dlg.setNameFilter(tr("Report file") + QStringLiteral(" (*.QRP)"));
-    if (Dlg.exec() != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
-        return;
-    const QString Path = Dlg.selectedFiles().first();
-    if (!QFileInfo(Path).isFile()) {
-        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), tr("File does not exist"));
-        return;
-    }
-    Guarded(this, [&] {
-        FAttachedPrinter->LoadSavedReport(Path);
-        PreviewTitleText = Path;
-        QRPreview->SetPageNumber(1);
-        QRPreview->PageImage()->ShowPage(1);
-        Landscape = FAttachedPrinter->CurrentOrientation() == TPrinterOrientation::poLandscape;
-        QRPreview->LayoutImage();
-        QRPreviewPageAvailable(QRPreview, 1);
-        ThumbGrid->SetRow(0);
-        SetPagesFromFile(true);
-        Print->setEnabled(true);
-        SaveReport->setEnabled(false);
-        SaveReport->setVisible(false);
-        LayoutThumbnails();
-    });
 }
 
 void TQRStandardPreview::ExitClick()
@@ -764,6 +655,7 @@ void TQRStandardPreview::QRPreviewPageAvailable(QObject*, int)
     if (FAttachedPrinter->OutputState() != TQROutputState::osComplete) {
         // The page in production gets no thumbnail yet (set once: nothing is drawn in between).
         ThumbGrid->SetRowCount(Produced - 1);
+        UpdateActions();
         return;
     }
     PrintSetup->setEnabled(true);
@@ -771,6 +663,7 @@ void TQRStandardPreview::QRPreviewPageAvailable(QObject*, int)
     SaveReport->setEnabled(true);
     LoadReport->setEnabled(true);
     ThumbGrid->SetRowCount(Produced);
+    UpdateActions();
     QThread::msleep(100);
 }
 

@@ -5,8 +5,11 @@
 #include "printer/exportfilterlibrary.h"
 #include "printer/printer.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
+#include <exception>
 
 class QAction;
 class QActionGroup;
@@ -120,6 +123,22 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // Shows a failure of a handler the way the application shows its errors, and goes on.
+    template <typename F> void Guarded(F&& Action)
+    {
+        try {
+            Action();
+        } catch (const std::exception& E) {
+            QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                                  QString::fromUtf8(E.what()));
+        }
+    }
+    // Enables what needs pages (save, print, search, the thumbnails) only while there are any: a window whose
+    // build failed, or has not produced a page yet, offers nothing to act on and shows no page count.
+    void UpdateActions();
+    // The folder the save and load dialogs open in: the one last chosen in either.
+    static QString& LastFolder();
+
     void FormCreate();
     void BuildComponents();
     void Opening();

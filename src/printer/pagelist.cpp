@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -25,6 +26,26 @@ namespace {
 constexpr qint64 RecordOverhead = 12; // PageNumber, NextRecord, RecordStart
 constexpr qint64 MaxStreamOffset = std::numeric_limits<qint32>::max();
 const QDate DateTimeEpoch(1899, 12, 30);
+
+// Raises EFileKindError for a file that shows none of the signs of a saved report file: the format number
+// the writers put first, or a first page record numbered 1 right after one of the three header lengths.
+// A report file that is merely damaged shows at least one of them and gets the detailed message of what is
+// wrong inside it instead; an empty file gets the header check's own message.
+void RequireReportFileKind(TQRStream& S, const QString& Path)
+{
+    const qint64 Size = S.size();
+    if (Size < 2)
+        return;
+    QByteArray Head(static_cast<qsizetype>(std::min<qint64>(Size, 256)), '\0');
+    S.seek(0);
+    S.ReadBuffer(Head.data(), Head.size());
+    if (qFromLittleEndian<quint16>(Head.constData()) == TQRFileHeader::FormatNumber)
+        return;
+    for (int Length : {128, 124, 96})
+        if (Head.size() >= Length + 4 && qFromLittleEndian<qint32>(Head.constData() + Length) == 1)
+            return;
+    throw EFileKindError(Path, QStringLiteral("a saved report file"), QStringLiteral("no report header"));
+}
 } // namespace
 
 // ---- header ----------------------------------------------------------------------------------------------
@@ -559,6 +580,7 @@ void TQRPageList::OpenSavedFile(const QString& Path)
     FOpenedFile = Path;
     try {
         TQRStream& S = *FPageStream;
+        RequireReportFileKind(S, Path);
         S.seek(0);
         const int Length = S.HeaderLength();
         QByteArray Bytes(Length, '\0');

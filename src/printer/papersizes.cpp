@@ -135,4 +135,23 @@ QList<TQRPaperMatch> PaperMatches(int WidthPixels, int HeightPixels, int PixelsP
     return Result;
 }
 
+std::optional<TQRPaperMatch> PaperOfPage(int WidthPixels, int HeightPixels, int PixelsPerInch)
+{
+    if (PixelsPerInch <= 0)
+        return std::nullopt;
+    const long double PixelsPerMm = static_cast<long double>(PixelsPerInch) / 25.4L;
+    auto Near = [](long double Mm, long double Scale, int Pixels) {
+        return std::fabs(Mm * Scale - Pixels) <= 1.0L;
+    };
+    for (int Ord = FirstTablePaper; Ord <= LastTablePaper; ++Ord) {
+        const TQRPaperDimensions& P = PaperTable[Ord - 1].Dimensions;
+        const auto Size = static_cast<TQRPaperSize>(Ord);
+        if (Near(P.Width, PixelsPerMm, WidthPixels) && Near(P.Length, PixelsPerMm, HeightPixels))
+            return TQRPaperMatch{Size, TPrinterOrientation::poPortrait};
+        if (Near(P.Length, PixelsPerMm, WidthPixels) && Near(P.Width, PixelsPerMm, HeightPixels))
+            return TQRPaperMatch{Size, TPrinterOrientation::poLandscape};
+    }
+    return std::nullopt;
+}
+
 } // namespace folio

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <optional>
 
 namespace folio {
 
@@ -141,5 +142,10 @@ struct TQRPaperMatch
 // HeightPixels screen pixels at PixelsPerInch; portrait before landscape for each paper, papers in table
 // order. The loader tries them in this order, so the last one the device accepts wins.
 QList<TQRPaperMatch> PaperMatches(int WidthPixels, int HeightPixels, int PixelsPerInch);
+
+// The paper a page of WidthPixels by HeightPixels at PixelsPerInch was made for: the first in table order
+// (so the common paper before its "Small" twin of the same size) whose size, at that resolution, is within
+// a pixel of the page's either way round. None for a page of no paper's size.
+std::optional<TQRPaperMatch> PaperOfPage(int WidthPixels, int HeightPixels, int PixelsPerInch);
 
 } // namespace folio

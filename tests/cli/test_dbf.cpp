@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTest::newRow("not a table") << QStringList{QStringLiteral(FOLIO_SOURCE_DIR
                                                                    "/tests/platform/data/make_fixtures.py")}
                                      << 1 << "make_fixtures.py: ";
-        QTest::newRow("no file") << QStringList{} << 2 << "usage: folio dbf";
+        QTest::newRow("no file") << QStringList{} << 2 << "folio dbf: missing FILE.DBF\nusage: folio dbf";
         QTest::newRow("bad limit") << QStringList{Fixture("cp936.dbf"), "--limit", "x"} << 2
                                    << "--limit needs a number";
         QTest::newRow("limit beyond 32 bits") << QStringList{Fixture("cp936.dbf"), "--limit", "99999999999"}
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTest::newRow("negative code page")
             << QStringList{Fixture("cp936.dbf"), "--codepage", "-1"} << 2 << "--codepage -1 is out of range";
         QTest::newRow("unknown option")
-            << QStringList{Fixture("cp936.dbf"), "--fast"} << 2 << "unexpected argument";
+            << QStringList{Fixture("cp936.dbf"), "--fast"} << 2 << "unknown option --fast";
     }
 
     void errors()

@@ -152,7 +152,13 @@ private Q_SLOTS:
         QTest::newRow("a directory") << QStringList({"definition", "print", FDir.path()}) << 1
                                      << "folio: " + FDir.path() + ": is not a regular file\n";
         QTest::newRow("no file named")
-            << QStringList({"definition", "check"}) << 2 << "usage: folio definition check FILE\n";
+            << QStringList({"definition", "check"}) << 2
+            << "folio definition check: missing FILE\nusage: folio definition check FILE\n"
+               "see 'folio help definition check'\n";
+        const QString Text = Write(QStringLiteral("notes.txt"), "Remember the milk.\n");
+        QTest::newRow("a file of another kind")
+            << QStringList({"definition", "check", Text}) << 1
+            << "folio: " + Text + " is not a report definition (it does not start with 'object')\n";
     }
     void faults()
     {

@@ -105,19 +105,24 @@ void TEmfCommandTest::renderWritesAScaledImage()
 void TEmfCommandTest::brokenPictureFailsBothCommands_data()
 {
     QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<QString>("Message");
     QFile F(FPage);
     QVERIFY(F.open(QIODevice::ReadOnly));
     const QByteArray Good = F.readAll();
-    QTest::newRow("truncated") << Good.left(Good.size() / 2);
+    const QString Damaged = QStringLiteral("Metafile is not valid");
+    QTest::newRow("truncated") << Good.left(Good.size() / 2) << Damaged;
     QByteArray B = Good;
     qToLittleEndian<quint32>(6, B.data() + 108 + 4); // first record's size not a multiple of 4
-    QTest::newRow("bad record size") << B;
-    QTest::newRow("not a picture") << QByteArray("hello, world");
+    QTest::newRow("bad record size") << B << Damaged;
+    // A file of another kind is named as such, not by the first thing in it that does not fit.
+    QTest::newRow("not a picture") << QByteArray("hello, world")
+                                   << QStringLiteral("bad.emf is not an EMF picture (no EMF header)");
 }
 
 void TEmfCommandTest::brokenPictureFailsBothCommands()
 {
     QFETCH(QByteArray, Bytes);
+    QFETCH(QString, Message);
     const QString Bad = FDir.filePath(QStringLiteral("bad.emf"));
     QFile F(Bad);
     QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -129,7 +134,7 @@ void TEmfCommandTest::brokenPictureFailsBothCommands()
     for (const QStringList& Args : Commands) {
         const TRun R = Folio(Args);
         QVERIFY2(R.Code != 0, qPrintable(Args.join(' ')));
-        QVERIFY2(R.Err.contains(QStringLiteral("Metafile is not valid")), qPrintable(R.Err));
+        QVERIFY2(R.Err.contains(Message), qPrintable(R.Err));
         QVERIFY(R.Err.contains(Bad));
         QVERIFY(R.Out.isEmpty());
     }

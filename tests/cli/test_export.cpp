@@ -53,23 +53,26 @@ private Q_SLOTS:
 
     void SearchListsMatchingPagesAsThePreviewDoes_data()
     {
+        // As grep, the exit code says whether anything matched.
         QTest::addColumn<QStringList>("Args");
         QTest::addColumn<QString>("Out");
+        QTest::addColumn<int>("Exit");
         QTest::newRow("case folded") << QStringList{QStringLiteral("total")}
-                                     << QStringLiteral("Page 1\nPage 3\n");
+                                     << QStringLiteral("Page 1\nPage 3\n") << 0;
         QTest::newRow("match case") << QStringList{QStringLiteral("Total"), QStringLiteral("--match-case")}
-                                    << QStringLiteral("Page 3\n");
-        QTest::newRow("Chinese") << QStringList{QStringLiteral("叫表")} << QStringLiteral("Page 3\n");
+                                    << QStringLiteral("Page 3\n") << 0;
+        QTest::newRow("Chinese") << QStringList{QStringLiteral("叫表")} << QStringLiteral("Page 3\n") << 0;
         QTest::newRow("nothing") << QStringList{QStringLiteral("absent")}
-                                 << QStringLiteral("No matching text\n");
-        QTest::newRow("empty text") << QStringList{QString()} << QStringLiteral("No matching text\n");
+                                 << QStringLiteral("No matching text\n") << 1;
+        QTest::newRow("empty text") << QStringList{QString()} << QStringLiteral("No matching text\n") << 1;
     }
     void SearchListsMatchingPagesAsThePreviewDoes()
     {
         QFETCH(QStringList, Args);
         QFETCH(QString, Out);
+        QFETCH(int, Exit);
         FOLIO_RUN(R, QStringList{QStringLiteral("search"), FReport} + Args);
-        QCOMPARE(R.ExitCode, 0);
+        QCOMPARE(R.ExitCode, Exit);
         QCOMPARE(R.Out, Out);
         QCOMPARE(R.Err, QString()); // no progress bar when standard error is not a terminal
     }
@@ -79,25 +82,34 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("Args");
         QTest::addColumn<QString>("Output");
         QTest::addColumn<QStringList>("Files");
+        // What the export says it wrote, on standard error (DIR the folder of the files).
+        QTest::addColumn<QString>("Said");
         QTest::newRow("pdf from the extension")
-            << QStringList{} << QStringLiteral("out.pdf") << QStringList{QStringLiteral("out.pdf")};
+            << QStringList{} << QStringLiteral("out.pdf") << QStringList{QStringLiteral("out.pdf")}
+            << QStringLiteral("4 pages to DIR/out.pdf\n");
         QTest::newRow("text by --format")
             << QStringList{QStringLiteral("--format"), QStringLiteral("txt")} << QStringLiteral("out.text")
-            << QStringList{QStringLiteral("out.text")};
+            << QStringList{QStringLiteral("out.text")} << QStringLiteral("4 pages to DIR/out.text\n");
         QTest::newRow("png pages 2 to 3")
             << QStringList{QStringLiteral("--pages"), QStringLiteral("2-3"), QStringLiteral("--dpi"),
                            QStringLiteral("48")}
             << QStringLiteral("img.png")
-            << QStringList{QStringLiteral("img-2.png"), QStringLiteral("img-3.png")};
+            << QStringList{QStringLiteral("img-2.png"), QStringLiteral("img-3.png")}
+            << QStringLiteral("2 pages to DIR/img-2.png .. DIR/img-3.png\n");
+        QTest::newRow("one png page")
+            << QStringList{QStringLiteral("--pages"), QStringLiteral("4")} << QStringLiteral("one.png")
+            << QStringList{QStringLiteral("one-4.png")} << QStringLiteral("1 page to DIR/one-4.png\n");
     }
     void ExportWritesEachFormat()
     {
         QFETCH(QStringList, Args);
         QFETCH(QString, Output);
         QFETCH(QStringList, Files);
+        QFETCH(QString, Said);
         FOLIO_RUN(R,
                   QStringList{QStringLiteral("export"), FReport, QStringLiteral("-o"), Path(Output)} + Args);
-        QCOMPARE(R.Err, QString());
+        QCOMPARE(R.Err, QString(Said).replace(QStringLiteral("DIR"), FDir.path()));
+        QCOMPARE(R.Out, QString());
         QCOMPARE(R.ExitCode, 0);
         for (const QString& F : Files)
             QVERIFY2(QFileInfo(Path(F)).size() > 0, qPrintable(F));
@@ -126,7 +138,7 @@ private Q_SLOTS:
             << 1 << QStringLiteral("file not found");
         QTest::newRow("input not a report")
             << QStringList{QStringLiteral("export"), QStringLiteral("NOTREPORT"), QStringLiteral("-o"), Out}
-            << 1 << QStringLiteral("is not a valid report file");
+            << 1 << QStringLiteral("notreport.qrp is not a saved report file (no report header)");
         QTest::newRow("pages beyond the report")
             << QStringList{QStringLiteral("export"),  QStringLiteral("REPORT"), QStringLiteral("-o"), Out,
                            QStringLiteral("--pages"), QStringLiteral("3-9")}
@@ -238,7 +250,8 @@ private Q_SLOTS:
         FOLIO_RUN(FromDefinition, {QStringLiteral("export"), Qrd, QStringLiteral("--data"), Data,
                                    QStringLiteral("-o"), Built});
         QVERIFY2(FromDefinition.ExitCode == 0, qPrintable(FromDefinition.Err));
-        QCOMPARE(FromDefinition.Err, QString());
+        QVERIFY2(FromDefinition.Err.endsWith(QStringLiteral(" pages to ") + Built + QLatin1Char('\n')),
+                 qPrintable(FromDefinition.Err));
         FOLIO_RUN(FromFile, {QStringLiteral("export"), Saved, QStringLiteral("-o"), Stored});
         QVERIFY2(FromFile.ExitCode == 0, qPrintable(FromFile.Err));
         QFile A(Built), B(Stored);
@@ -274,7 +287,7 @@ private Q_SLOTS:
         FOLIO_RUN(R, {QStringLiteral("export"), Definition, QStringLiteral("--data"),
                       QStringLiteral(FOLIO_SAMPLE_DATA_DIR), QStringLiteral("-o"), Out});
         QVERIFY2(R.ExitCode == 0, qPrintable(R.Err));
-        QCOMPARE(R.Err, QString());
+        QCOMPARE(R.Err, QStringLiteral("%1 rows to %2\n").arg(Rows).arg(Out));
         QFile F(Out);
         QVERIFY(F.open(QIODevice::ReadOnly));
         const QByteArray Bytes = F.readAll();
@@ -335,12 +348,14 @@ private Q_SLOTS:
     void LongCommandsShowProgressOnATerminal_data()
     {
         QTest::addColumn<QString>("Command");
-        QTest::newRow("export") << QStringLiteral("export REPORT -o OUT");
-        QTest::newRow("search") << QStringLiteral("search REPORT absent");
+        QTest::addColumn<int>("Exit");
+        QTest::newRow("export") << QStringLiteral("export REPORT -o OUT") << 0;
+        QTest::newRow("search") << QStringLiteral("search REPORT absent") << 1;
     }
     void LongCommandsShowProgressOnATerminal()
     {
         QFETCH(QString, Command);
+        QFETCH(int, Exit);
         // Enough pages that both commands outlast the bar's first tenth of a second on an idle machine.
         constexpr int LongPages = 8000;
         if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
@@ -364,12 +379,15 @@ private Q_SLOTS:
         P.start(QStringLiteral("script"), {QStringLiteral("-qec"), QStringLiteral(FOLIO_CLI " ") + Command,
                                            QStringLiteral("/dev/null")});
         QVERIFY(P.waitForFinished(120000));
-        QCOMPARE(P.exitCode(), 0);
+        QCOMPARE(P.exitCode(), Exit);
         const QString Tty = QString::fromUtf8(P.readAllStandardOutput());
         const QRegularExpression Bar(
             QStringLiteral("\\r\\[#*\\.*\\] \\d+/%1 pages  \\d+ pages/s").arg(LongPages));
         QVERIFY2(Bar.match(Tty).hasMatch(), qPrintable(Tty.left(300)));
         QVERIFY2(Tty.contains(QStringLiteral("\r\033[K")), "the bar is cleared at the end");
+        // What the command says last starts on the line the bar has left clean.
+        const QString Last = Exit == 0 ? QStringLiteral("pages to ") : QStringLiteral("No matching text");
+        QVERIFY2(Tty.lastIndexOf(QStringLiteral("\r\033[K")) < Tty.indexOf(Last), qPrintable(Tty.right(300)));
     }
 
     void PngExportIntoAMissingFolderLeavesNoImages()

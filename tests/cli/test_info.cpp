@@ -18,15 +18,14 @@ void TestInfo::Runs_data()
     QTest::addColumn<QStringList>("OutLines");
     QTest::addColumn<QString>("ErrPart");
     const QString Data = QStringLiteral(FOLIO_TEST_DATA "/");
-    const QStringList ThreePages{
-        QStringLiteral("Header length: 128"),
-        QStringLiteral("Pages: 3"),
-        QStringLiteral("Compression: off"),
-        QStringLiteral("Created: 2024-03-05 14:30:00"),
-        QStringLiteral("Paper: A4Small portrait (matches A4 portrait, A4Small portrait)"),
-        QStringLiteral("   1         128           1340"),
-        QStringLiteral("   2        1480           1344"),
-        QStringLiteral("   3        2836           1344")};
+    const QStringList ThreePages{QStringLiteral("Header length: 128"),
+                                 QStringLiteral("Pages: 3"),
+                                 QStringLiteral("Compression: off"),
+                                 QStringLiteral("Created: 2024-03-05 14:30:00"),
+                                 QStringLiteral("Paper: A4 portrait (same size: A4Small portrait)"),
+                                 QStringLiteral("   1         128           1340"),
+                                 QStringLiteral("   2        1480           1344"),
+                                 QStringLiteral("   3        2836           1344")};
     QTest::newRow("summary") << QStringList{QStringLiteral("info"), Data + QStringLiteral("three-pages.QRP")}
                              << 0 << ThreePages << QString();
     QTest::newRow("check of a sound file")
@@ -39,7 +38,7 @@ void TestInfo::Runs_data()
                        Data + QStringLiteral("landscape-compressed.QRP")}
         << 0
         << QStringList{QStringLiteral("Compression: on"),
-                       QStringLiteral("Paper: A4Small landscape (matches A4 landscape, A4Small landscape)")}
+                       QStringLiteral("Paper: A4 landscape (same size: A4Small landscape)")}
         << QString();
     // Loading reads only the last page; the damage on page 2 shows in the check.
     QTest::newRow("damaged page without check")

@@ -63,8 +63,9 @@ private Q_SLOTS:
         FOLIO_RUN(R, {QStringLiteral("render"), Def, QStringLiteral("--data"), FDir.path(),
                       QStringLiteral("-o"), Out});
         QCOMPARE(R.ExitCode, 0);
-        QCOMPARE(R.Out, QStringLiteral("3 pages\n"));
-        QVERIFY2(R.Err.isEmpty(), "no progress bar when standard error is not a terminal");
+        // Said on standard error, so that standard output stays clean; no progress bar off a terminal.
+        QCOMPARE(R.Err, QStringLiteral("3 pages to %1\n").arg(Out));
+        QCOMPARE(R.Out, QString());
         // The saved file loads back with its three pages.
         FOLIO_RUN(Info, {QStringLiteral("info"), Out});
         QCOMPARE(Info.ExitCode, 0);
@@ -103,8 +104,9 @@ private Q_SLOTS:
                       QStringLiteral("-o"), Out});
         qputenv("TMPDIR", KeptTmp);
         QCOMPARE(R.ExitCode, 0);
-        QCOMPARE(R.Out, QStringLiteral("%1 pages\n").arg(Pages));
+        QCOMPARE(R.Out, QString());
         QVERIFY2(R.Err.contains(Def + QStringLiteral(": warning: ") + Warning), qPrintable(R.Err));
+        QVERIFY2(R.Err.endsWith(QStringLiteral("%1 pages to %2\n").arg(Pages).arg(Out)), qPrintable(R.Err));
         QCOMPARE(QDir(Tmp.path()).entryList(QDir::Files), QStringList());
     }
 
@@ -135,42 +137,47 @@ private Q_SLOTS:
         const QRegularExpression Bar(QStringLiteral("\\r\\[#*\\.*\\] \\d+ %  \\d+ pages  \\d+ pages/s"));
         QVERIFY2(Bar.match(Tty).hasMatch(), qPrintable(Tty.left(300)));
         QVERIFY2(Tty.contains(QStringLiteral("\r\033[K")), "the bar is cleared at the end");
+        QVERIFY2(Tty.lastIndexOf(QStringLiteral("\r\033[K")) < Tty.indexOf(QStringLiteral("653 pages to")),
+                 "the bar is cleared before the final line");
     }
 
     void renderFailures_data()
     {
         QTest::addColumn<QByteArray>("Text");
-        QTest::addColumn<bool>("WithData");
+        QTest::addColumn<QString>("Data"); // HERE: the tables' folder; NOWHERE: a missing one; empty: none
         QTest::addColumn<QString>("Message");
-        QTest::newRow("no table there") << Definition() << false << QStringLiteral("T.DBF");
+        QTest::newRow("no table there")
+            << Definition() << QStringLiteral("NOWHERE") << QStringLiteral("T.DBF");
         QTest::newRow("no report in the definition")
-            << QByteArray("object T: TTable\nend\n") << true << QStringLiteral("holds no report");
-        QTest::newRow("a broken definition")
-            << QByteArray("object R: TQRReport\n  Nonsense = 1\nend\n") << true << QStringLiteral("Nonsense");
+            << QByteArray("object T: TTable\nend\n") << QStringLiteral("HERE")
+            << QStringLiteral("holds no report");
+        QTest::newRow("a broken definition") << QByteArray("object R: TQRReport\n  Nonsense = 1\nend\n")
+                                             << QStringLiteral("HERE") << QStringLiteral("Nonsense");
+        // A definition made elsewhere names a folder this machine lacks: the message says how to go on.
+        QTest::newRow("the stored table folder is missing and no --data")
+            << Definition().replace("TableName = 'T.DBF'",
+                                    "DatabaseName = 'd:\\user\\vemb\\98'\n    TableName = 'T.DBF'")
+            << QString()
+            << QStringLiteral(
+                   "the table folder d:\\user\\vemb\\98 that the definition names for Table1 does not "
+                   "exist here; give the folder of the tables with --data DIR");
     }
     void renderFailures()
     {
         QFETCH(QByteArray, Text);
-        QFETCH(bool, WithData);
+        QFETCH(QString, Data);
         QFETCH(QString, Message);
         const QString Def = Write(QStringLiteral("bad.qrd"), Text);
         const QString Out = FDir.filePath(QStringLiteral("bad.QRP"));
         QStringList Args{QStringLiteral("render"), Def, QStringLiteral("-o"), Out};
-        if (WithData)
+        if (Data == QLatin1String("HERE"))
             Args << QStringLiteral("--data") << FDir.path();
-        else
+        else if (Data == QLatin1String("NOWHERE"))
             Args << QStringLiteral("--data") << FDir.filePath(QStringLiteral("nowhere"));
         FOLIO_RUN(R, Args);
         QVERIFY(R.ExitCode != 0);
         QVERIFY2(R.Err.contains(Message), qPrintable(R.Err));
         QVERIFY(!QFile::exists(Out));
-    }
-
-    void usage()
-    {
-        FOLIO_RUN(R, {QStringLiteral("render"), QStringLiteral("x.qrd")});
-        QCOMPARE(R.ExitCode, 2);
-        QVERIFY(R.Err.contains(QLatin1String("usage")));
     }
 
     void paintDrawsTheDesignSurface_data()

@@ -70,9 +70,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("Width");
         QTest::addColumn<int>("Height");
         QTest::addColumn<QString>("Size");
-        QTest::newRow("A4 portrait") << 794 << 1123 << QStringLiteral("595.5 x 842.25 pts (A4)");
-        QTest::newRow("A4 landscape") << 1123 << 794 << QStringLiteral("842.25 x 595.5 pts (A4)");
+        // A page of a standard paper, stored in whole pixels, gets the paper's exact size.
+        QTest::newRow("A4 portrait") << 794 << 1123 << QStringLiteral("595.276 x 841.89 pts (A4)");
+        QTest::newRow("A4 landscape") << 1123 << 794 << QStringLiteral("841.89 x 595.276 pts (A4)");
         QTest::newRow("Letter portrait") << 816 << 1056 << QStringLiteral("612 x 792 pts (letter)");
+        QTest::newRow("A5 portrait") << 559 << 794 << QStringLiteral("419.528 x 595.276 pts");
+        // Any other page keeps three quarters of a point a pixel.
+        QTest::newRow("a page of no paper") << 700 << 900 << QStringLiteral("525 x 675 pts");
     }
     void PaperSizeAndOrientationFollowThePage()
     {

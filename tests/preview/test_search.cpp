@@ -5,9 +5,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 using namespace folio;
 using namespace folio::test;
@@ -91,13 +91,13 @@ void TestSearch::DialogButtons()
 
     Dlg.Edit1->setText(QStringLiteral("表一"));
     Dlg.CheckBox1->setChecked(true);
-    QTimer::singleShot(0, Dlg.SpeedButton2, &QToolButton::click);
+    QTimer::singleShot(0, Dlg.SpeedButton2, &QPushButton::click);
     Dlg.exec();
     QVERIFY(!Dlg.Cancelled);
     QCOMPARE(Dlg.SearchText(), QStringLiteral("表一"));
     QVERIFY(Dlg.MatchCase());
 
-    QTimer::singleShot(0, Dlg.SpeedButton1, &QToolButton::click);
+    QTimer::singleShot(0, Dlg.SpeedButton1, &QPushButton::click);
     Dlg.exec();
     QVERIFY(Dlg.Cancelled);
 

@@ -35,6 +35,23 @@ private:
     QString FMessage;
 };
 
+// A file that is not of the kind asked for at all, as opposed to one of that kind that is damaged:
+// "README.md is not a saved report file (no report header)". Kind comes with its article.
+class EFileKindError : public EPlatformError
+{
+public:
+    EFileKindError(const QString& FileName, const QString& Kind, const QString& Why)
+        : EPlatformError(FileName, Reason(Kind, Why), FileName + QLatin1Char(' ') + Reason(Kind, Why))
+    {
+    }
+
+private:
+    static QString Reason(const QString& Kind, const QString& Why)
+    {
+        return QStringLiteral("is not ") + Kind + QStringLiteral(" (") + Why + QLatin1Char(')');
+    }
+};
+
 // A stored definition that cannot be read: "report1.qrd:12:5: expected '=' after property name". Line and
 // column count from 1; both are 0 when the fault has no place in the text (an unreadable file).
 class EDefinitionError : public EPlatformError
