@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(bool, Compress);
         QTemporaryDir Dir;
         QStringList Marks;
-        for (int I = 0; I < 2000; ++I)
+        for (int I = 0; I < 6000; ++I)
             Marks << (I % 10 == 3 ? QStringLiteral("Office \u623F\u79DF%1").arg(I)
                                   : QStringLiteral("\u529E\u516C\u7528\u54C1 %1").arg(I * 7919 % 100000));
         WriteWhzz(Dir.path(), Marks);
@@ -210,7 +210,7 @@ private Q_SLOTS:
             Report->SetOptions(Options);
             const auto P = Report->BuildToPageStore();
             QCOMPARE(P->PageStore().WriteBehind(), Behind);
-            QCOMPARE(P->PagesProduced(), 80);
+            QCOMPARE(P->PagesProduced(), 240);
             QCOMPARE(P->PageStore().CompressPages(), Compress);
             QVERIFY(!P->PageStore().PageStream()->HeldInMemory());
             const QString Saved = Dir.filePath(QStringLiteral("report1-%1.qrp").arg(Behind));
