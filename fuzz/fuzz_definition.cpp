@@ -1,10 +1,13 @@
 // Fuzzes the definition reader with arbitrary text; whatever it accepts must write back and read again to
-// the same text.
+// the same text. Handler names are part of it: OnPrint may name only the handler TFuzzItem registered
+// (Item1Print) and must never reach another method of the item (deleteLater, a Qt private slot).
 #include "platform/core/classregistry.h"
 #include "platform/core/errors.h"
+#include "platform/core/handlerregistry.h"
 #include "platform/core/reader.h"
 #include "platform/core/writer.h"
 
+#include <QVariant>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -50,6 +53,7 @@ private:
     Q_PROPERTY(folio::TComponent* Link READ Link WRITE SetLink)
     Q_PROPERTY(QString OnPrint MEMBER FOnPrint)
     Q_CLASSINFO("ident:OnPrint", "true")
+    Q_CLASSINFO("handler:OnPrint", "(TObject*, QString&)")
 
 public:
     explicit TFuzzItem(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
@@ -109,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     using namespace folio;
     static bool Registered = [] {
         RegisterClass<TFuzzItem>(QStringLiteral("TFuzzItem"));
+        THandlerRegistry::Add(&TFuzzItem::staticMetaObject, QStringLiteral("Item1Print"),
+                              QStringLiteral("(TObject*, QString&)"), [](QObject*, void**) {});
         return true;
     }();
     (void)Registered;
@@ -118,6 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         Root.reset(TReader(QStringLiteral("fuzz.qrd")).Read(Text));
     } catch (const EDefinitionError&) {
         return 0;
+    }
+    // A handler name that was accepted is one the registry knows for its owner.
+    for (auto* Item : Root->findChildren<TFuzzItem*>()) {
+        const QString Name = Item->property("OnPrint").toString();
+        if (!Name.isEmpty() &&
+            !THandlerRegistry::Find(Item, Name, QStringLiteral("(TObject*, QString&)")).Call) {
+            std::fprintf(stderr, "accepted a handler name that is no handler: %s\n", qPrintable(Name));
+            std::abort();
+        }
     }
     QString First;
     try {

@@ -4,6 +4,7 @@
 // makes more pages than its rows and text can explain is a finding.
 #include "controls/label.h"
 #include "engine/group.h"
+#include "expr/qrerror.h"
 #include "support_report.h"
 
 #include <QGuiApplication>
@@ -162,7 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             std::abort();
         }
     });
-    if (!R->BuildToPageStore())
-        std::abort();
+    // A definition may be refused (a group expression that does not compile): an error, not a finding.
+    try {
+        if (!R->BuildToPageStore())
+            std::abort();
+    } catch (const EQRError&) {
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "cli/detailrows.h"
 #include "cli/progress.h"
+#include "cli/runoptions.h"
 #include "export/csvexportfilter.h"
 #include "export/exportfilter.h"
 #include "export/exportthread.h"
@@ -21,7 +22,9 @@ namespace folio::cli {
 namespace {
 
 const QString ExportUsage =
-    QStringLiteral("export INPUT -o OUTPUT [--format pdf|png|txt|csv] [--pages 3-5] [--dpi N] [--data DIR]");
+    QStringLiteral("export INPUT -o OUTPUT [--format pdf|png|txt|csv] [--pages 3-5] [--dpi N] [--data DIR] "
+                   "[--csv-raw] ") +
+    RunOptionsUsage();
 const QString SearchUsage = QStringLiteral("search FILE.QRP TEXT [--match-case]");
 
 // What an export wrote, on standard error so that the output stays the file's alone: "3 pages to x.pdf";
@@ -137,13 +140,13 @@ int ExportDetailRows(const QString& Input, const QString& Output, const QString&
     if (!PageText.isEmpty())
         throw EUsage(QStringLiteral("--pages does not apply to CSV, which holds every detail row"));
     try {
+        // Finished while the build's inputs are still known, so that one of them is never replaced.
         BuildDefinitionPages(
-            Input, DataDir, [](TQRPageList&) {},
+            Input, DataDir, [&](TQRPageList&) { Csv.Finish(); },
             [&](TQRCustomReport& Report) {
                 CaptureDetailRows(Report, Input, [&](const QStringList& Cells) { Csv.AddRow(Cells); });
                 Csv.Start(Output, TQRExportOptions());
             });
-        Csv.Finish();
     } catch (...) {
         Filter.reset(); // removes what an unfinished export wrote
         throw;
@@ -156,17 +159,24 @@ int ExportDetailRows(const QString& Input, const QString& Output, const QString&
 
 int Export(const QStringList& Args)
 {
-    const TArguments A(Args, {{{QStringLiteral("-o"), QStringLiteral("--output")}, QStringLiteral("OUTPUT")},
-                              {{QStringLiteral("--format")}, QStringLiteral("pdf|png|txt|csv")},
-                              {{QStringLiteral("--pages")}, QStringLiteral("3-5")},
-                              {{QStringLiteral("--dpi")}, QStringLiteral("N")},
-                              {{QStringLiteral("--data")}, QStringLiteral("DIR")}});
+    const TArguments A(
+        Args, QList<TOption>{{{QStringLiteral("-o"), QStringLiteral("--output")}, QStringLiteral("OUTPUT")},
+                             {{QStringLiteral("--format")}, QStringLiteral("pdf|png|txt|csv")},
+                             {{QStringLiteral("--pages")}, QStringLiteral("3-5")},
+                             {{QStringLiteral("--dpi")}, QStringLiteral("N")},
+                             {{QStringLiteral("--data")}, QStringLiteral("DIR")},
+                             {{QStringLiteral("--csv-raw")}, QString()}} +
+                  RunOptions());
+    ApplyRunOptions(A);
     const QString Input = A.Words({QStringLiteral("INPUT")}).first();
     const QString Output = A.Required(QStringLiteral("-o"));
     const QString PageText = A.Value(QStringLiteral("--pages"));
     const QString DataDir = A.Value(QStringLiteral("--data"));
     const int Dpi = A.IntValue(QStringLiteral("--dpi"), 1, 2400, 96);
     QString Format = A.Value(QStringLiteral("--format")).toLower();
+    // Refused before anything is read or built: writing over the input itself.
+    NoteInputFile(Input);
+    RequireNotAnInput(Output);
     RegisterExportFilters();
     if (Format.isEmpty())
         Format = QFileInfo(Output).suffix().toLower();
@@ -179,8 +189,10 @@ int Export(const QStringList& Args)
     // A definition is built first; a saved report file is read as it is.
     const bool IsDefinition =
         QFileInfo(Input).suffix().compare(QLatin1String("qrd"), Qt::CaseInsensitive) == 0;
-    if (auto* Csv = qobject_cast<TQRCSVExportFilter*>(Filter.get()))
+    if (auto* Csv = qobject_cast<TQRCSVExportFilter*>(Filter.get())) {
+        Csv->SetRawCells(A.Has(QStringLiteral("--csv-raw")));
         return ExportDetailRows(Input, Output, DataDir, IsDefinition, PageText, *Csv, Filter);
+    }
     int Result = 0;
     QList<int> Written;
     if (IsDefinition && PageText.isEmpty() && qobject_cast<TQRPDFExportFilter*>(Filter.get())) {
@@ -291,9 +303,14 @@ const TCommandRegistration ExportCommand(TCommand{
                    "  --pages RANGES       only these pages: 3-5, 7, 2-, -4 or lists such as 1,3-5\n"
                    "  --dpi N              resolution of PNG images, 1 to 2400 (default 96)\n"
                    "  --data DIR           read a definition's tables from DIR (the shipped\n"
-                   "                       definitions need it: build-<preset>/share/folio/data)\n\n"
-                   "Says \"N pages to OUTPUT\" on standard error when done; a failed export leaves no\n"
-                   "output file behind.\n")});
+                   "                       definitions need it: build-<preset>/share/folio/data);\n"
+                   "                       every file the definition names must then lie inside DIR\n"
+                   "  --csv-raw            write CSV cells as they are (by default a cell that a\n"
+                   "                       spreadsheet would run as a formula gets a leading ')\n") +
+        RunOptionsHelp() +
+        QStringLiteral("\n"
+                       "Says \"N pages to OUTPUT\" on standard error when done; a failed export leaves no\n"
+                       "output file behind.\n")});
 const TCommandRegistration SearchCommand(TCommand{
     QStringLiteral("search"), SearchUsage,
     QStringLiteral("list the pages that contain a text, as the preview's search does"), Search,

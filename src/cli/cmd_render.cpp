@@ -1,13 +1,16 @@
 // folio render DEFINITION [--data DIR] -o FILE.QRP: builds a definition's report headlessly into a saved
 // report file. folio definition paint DEFINITION -o FILE.png [--zoom N]: paints its design surface.
 #include "cli/command.h"
+#include "cli/runoptions.h"
 #include "engine/report.h"
 #include "expr/environment.h"
+#include "expr/qrerror.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
 #include "platform/core/reader.h"
 #include "platform/data/dataset.h"
 #include "platform/data/table.h"
+#include "platform/sql/query.h"
 #include "printer/messages.h"
 #include "printer/pagesink.h"
 #include "printer/printer.h"
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace folio::cli {
@@ -126,6 +130,31 @@ private:
     QString FSaveAs;
 };
 
+// Runs Body, naming the definition in front of any failure it raises, whatever part of the definition
+// failed (a query, a table, a handler, the output it was to write).
+template <typename F> auto NamingDefinition(const QString& Definition, F Body) -> decltype(Body())
+{
+    try {
+        return Body();
+    } catch (const EDefinitionError&) {
+        throw;
+    } catch (const EOutputIsInput& E) {
+        if (E.FileName() == Definition)
+            throw;
+        throw EOutputIsInput(Definition, E.Message());
+    } catch (const EPlatformError& E) {
+        if (E.FileName() == Definition)
+            throw;
+        throw EPlatformError(Definition, E.Message());
+    } catch (const EQRError& E) {
+        throw EPlatformError(Definition, E.Message());
+    } catch (const std::bad_alloc&) {
+        // The sizes outside input decides are checked where they are used; this is whatever was left.
+        throw EPlatformError(Definition,
+                             QStringLiteral("the report needs more memory than this machine gives"));
+    }
+}
+
 // Builds the definition's report into a page-store printer; Root keeps the components alive.
 std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& DataDir,
                                   std::unique_ptr<TComponent>& Root, QObject* Progress,
@@ -137,12 +166,16 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
         Terminal->SetReport(Report);
     // Headless: the queue holds only progress, so it is pumped every 5 ms rather than after every record.
     TQRCustomReport::SetPumpInterval(5);
-    if (!DataDir.isEmpty())
+    // With a data folder every file the definition names is taken inside it, and only there.
+    if (!DataDir.isEmpty()) {
+        RequireFolder(DataDir, QStringLiteral("--data"));
         ForEachDataSet(Root.get(), [&](TDataSet* D) {
-            if (D->metaObject()->indexOfProperty("DatabaseName") >= 0)
-                D->setProperty("DatabaseName", DataDir);
+            if (auto* T = qobject_cast<TTable*>(D))
+                T->SetDataFolder(DataDir);
+            else if (auto* Q = qobject_cast<TQuery*>(D))
+                Q->SetDataFolder(DataDir);
         });
-    else
+    } else
         // A definition names the table folder of the machine it was made on; where that folder is missing
         // here, the user has to say where the tables are.
         ForEachDataSet(Root.get(), [&](TDataSet* D) {
@@ -150,6 +183,9 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
             if (!T)
                 return;
             const QString Folder = T->DatabaseName();
+            // A name with a NUL is no file name at all: the table's open says so.
+            if (Folder.contains(QChar(0)) || T->TableName().contains(QChar(0)))
+                return;
             const QString File = T->TableFileName();
             if (!Folder.isEmpty() && !File.isEmpty() && !QFileInfo(File).dir().exists())
                 throw EPlatformError(
@@ -179,19 +215,26 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
 
 int RunRender(const QStringList& Args)
 {
-    const TArguments A(Args,
-                       {{{QStringLiteral("-o"), QStringLiteral("--output")}, QStringLiteral("FILE.QRP")},
-                        {{QStringLiteral("--data")}, QStringLiteral("DIR")}});
+    const TArguments A(
+        Args, QList<TOption>{{{QStringLiteral("-o"), QStringLiteral("--output")}, QStringLiteral("FILE.QRP")},
+                             {{QStringLiteral("--data")}, QStringLiteral("DIR")}} +
+                  RunOptions());
     const QString Definition = A.Words({QStringLiteral("DEFINITION")}).first();
     const QString Output = A.Required(QStringLiteral("-o"));
-    std::unique_ptr<TComponent> Root;
-    TTerminalProgress Progress;
-    Progress.SetSaveAs(Output);
-    const auto Printer = Build(Definition, A.Value(QStringLiteral("--data")), Root, &Progress);
-    Printer->SaveReportFile(Output);
-    Progress.Clear();
-    Err(QStringLiteral("%1 pages to %2\n").arg(Printer->PagesProduced()).arg(Output));
-    return 0;
+    ApplyRunOptions(A);
+    return NamingDefinition(Definition, [&] {
+        // Refused before the build: writing the report over its own definition.
+        NoteInputFile(Definition);
+        RequireNotAnInput(Output);
+        std::unique_ptr<TComponent> Root;
+        TTerminalProgress Progress;
+        Progress.SetSaveAs(Output);
+        const auto Printer = Build(Definition, A.Value(QStringLiteral("--data")), Root, &Progress);
+        Printer->SaveReportFile(Output);
+        Progress.Clear();
+        Err(QStringLiteral("%1 pages to %2\n").arg(Printer->PagesProduced()).arg(Output));
+        return 0;
+    });
 }
 
 } // namespace
@@ -201,11 +244,13 @@ void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
                           const std::function<void(TQRCustomReport& Report)>& Prepare,
                           const TEachPage& EachPage)
 {
-    std::unique_ptr<TComponent> Root;
-    TTerminalProgress Progress;
-    Progress.SetEachPage(EachPage);
-    const auto Printer = Build(Definition, DataDir, Root, &Progress, Prepare);
-    Use(Printer->PageStore());
+    NamingDefinition(Definition, [&] {
+        std::unique_ptr<TComponent> Root;
+        TTerminalProgress Progress;
+        Progress.SetEachPage(EachPage);
+        const auto Printer = Build(Definition, DataDir, Root, &Progress, Prepare);
+        Use(Printer->PageStore());
+    });
 }
 
 namespace {
@@ -218,35 +263,42 @@ int RunPaint(const QStringList& Args)
     const QString Definition = A.Words({QStringLiteral("DEFINITION")}).first();
     const QString Output = A.Required(QStringLiteral("-o"));
     const int Zoom = A.IntValue(QStringLiteral("--zoom"), 1, 300, 100);
-    TQRCustomReport* Report = nullptr;
-    const auto Root = LoadDefinition(Definition, Report);
-    Report->SetZoom(Zoom);
-    const QImage Image = Report->PaintDesignImage();
-    QByteArray Png;
-    QBuffer Buffer(&Png);
-    Buffer.open(QIODevice::WriteOnly);
-    if (!Image.save(&Buffer, "PNG"))
-        throw EPlatformError(Output, QStringLiteral("cannot encode the image"));
-    TOutputFile File(Output);
-    File.Write(Png);
-    File.Commit();
-    Err(QStringLiteral("%1 x %2 pixels to %3\n").arg(Image.width()).arg(Image.height()).arg(Output));
-    return 0;
+    return NamingDefinition(Definition, [&] {
+        NoteInputFile(Definition);
+        RequireNotAnInput(Output);
+        TQRCustomReport* Report = nullptr;
+        const auto Root = LoadDefinition(Definition, Report);
+        Report->SetZoom(Zoom);
+        const QImage Image = Report->PaintDesignImage();
+        QByteArray Png;
+        QBuffer Buffer(&Png);
+        Buffer.open(QIODevice::WriteOnly);
+        if (!Image.save(&Buffer, "PNG"))
+            throw EPlatformError(Output, QStringLiteral("cannot encode the image"));
+        TOutputFile File(Output);
+        File.Write(Png);
+        File.Commit();
+        Err(QStringLiteral("%1 x %2 pixels to %3\n").arg(Image.width()).arg(Image.height()).arg(Output));
+        return 0;
+    });
 }
 
-const TCommandRegistration
-    Render({QStringLiteral("render"), QStringLiteral("render DEFINITION [--data DIR] -o FILE.QRP"),
-            QStringLiteral("build a definition's report into a saved report file"), RunRender,
-            QStringLiteral("Options:\n"
-                           "  -o, --output FILE.QRP  the saved report file to write\n"
-                           "  --data DIR             read the tables from DIR instead of "
-                           "the folder the\n"
-                           "                         definition names (the shipped "
-                           "definitions name\n"
-                           "                         d:/user/vemb/98; their sample tables "
-                           "are in\n"
-                           "                         build-<preset>/share/folio/data)\n\n"
-                           "Says \"N pages to FILE.QRP\" on standard error when done.\n")});
+const TCommandRegistration Render(
+    {QStringLiteral("render"),
+     QStringLiteral("render DEFINITION [--data DIR] -o FILE.QRP %1").arg(RunOptionsUsage()),
+     QStringLiteral("build a definition's report into a saved report file"), RunRender,
+     QStringLiteral("Options:\n"
+                    "  -o, --output FILE.QRP  the saved report file to write\n"
+                    "  --data DIR             read the tables from DIR instead of "
+                    "the folder the\n"
+                    "                         definition names (the shipped "
+                    "definitions name\n"
+                    "                         d:/user/vemb/98; their sample tables "
+                    "are in\n"
+                    "                         build-<preset>/share/folio/data);\n"
+                    "                         every file the definition names must\n"
+                    "                         then lie inside DIR\n") +
+         RunOptionsHelp() + QStringLiteral("\nSays \"N pages to FILE.QRP\" on standard error when done.\n")});
 const TCommandRegistration Paint({QStringLiteral("definition paint"),
                                   QStringLiteral("definition paint DEFINITION -o FILE.png [--zoom N]"),
                                   QStringLiteral("paint a definition's design surface into a PNG image"),

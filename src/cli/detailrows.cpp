@@ -50,7 +50,7 @@ void CaptureDetailRows(TQRCustomReport& Report, const QString& Definition,
     const QString Named = Band->AfterPrintName();
     Band->SetOnAfterPrint([Columns, Named, Row = std::move(Row)](TQRCustomBand* Sender, bool Printed) {
         if (!Named.isEmpty())
-            InvokeNamedHandler(Sender, Named, Q_ARG(QObject*, Sender), Q_ARG(bool, Printed));
+            InvokeHandler<TBandAfterPrintHandler>(Sender, "AfterPrint", Named, Sender, Printed);
         if (!Printed)
             return;
         QStringList Cells;

@@ -412,8 +412,13 @@ int main(int argc, char** argv)
         Out(CommandHelp(*Command));
         return 0;
     }
+    // A batch tool never writes an output over one of its inputs (the definition, a table, the report).
+    folio::SetGuardOutputs(true);
     try {
         return Command->Run(Rest);
+    } catch (const folio::EOutputIsInput& E) {
+        Err(QStringLiteral("folio: %1\n").arg(E.Message()));
+        return 2;
     } catch (const EUsage& E) {
         Err(QStringLiteral("folio %1: %2\n").arg(Command->Name, QString::fromUtf8(E.what())) +
             UsageLine(*Command) + QStringLiteral("see 'folio help %1'\n").arg(Command->Name));

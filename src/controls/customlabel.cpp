@@ -5,6 +5,7 @@
 #include "engine/band.h"
 #include "engine/handlers.h"
 #include "engine/report.h"
+#include "platform/core/errors.h"
 #include "platform/graphics/paintercanvas.h"
 #include "printer/printer.h"
 
@@ -108,6 +109,7 @@ void TQRCustomLabel::FollowParentFont(bool Rebreak)
 
 void TQRCustomLabel::FontChanged()
 {
+    ++FFontGeneration;
     FMeasureFontValid = false;
     if (FFollowing)
         return;
@@ -154,8 +156,14 @@ void TQRCustomLabel::DefineProperties(TFiler& Filer)
     Filer.DefineProperty(
         QStringLiteral("FontSize"),
         [this](const TDefValue& V) {
-            if (V.Kind == TDefValue::vaInteger)
-                FStoredFontSize = static_cast<int>(V.Integer);
+            if (V.Kind != TDefValue::vaInteger)
+                throw EPlatformError(QString(), QStringLiteral("expected a whole number of points"));
+            // 0 means none stored; beyond the font system's sizes a text would vanish or a value wrap round.
+            if (V.Integer < 0 || V.Integer > MaxFontSize)
+                throw EPlatformError(QString(), QStringLiteral("%1 points is outside the font sizes 1 to %2")
+                                                    .arg(V.Integer)
+                                                    .arg(MaxFontSize));
+            FStoredFontSize = static_cast<int>(V.Integer);
         },
         [this] { return TDefValue::FromInteger(FFont->Size()); }, true);
 }
@@ -228,10 +236,55 @@ int TQRCustomLabel::TextPixelHeight() const
     return MulDivRound(MeasureTextHeight(), ZoomPercent(), 100);
 }
 
+TQRCustomLabel::TBreakKey TQRCustomLabel::CurrentBreakKey() const
+{
+    TBreakKey K;
+    K.Valid = true;
+    K.FromCaption = TextFromCaption();
+    if (K.FromCaption)
+        K.Text = FPrintText;
+    else
+        K.Lines = FSourceLines;
+    K.Designing = Designing();
+    if (K.Designing)
+        K.Name = Name();
+    K.Width = Width();
+    K.Height = Height();
+    K.Zoom = ZoomPercent();
+    K.AutoSize = FAutoSize;
+    K.WordWrap = FWordWrap;
+    K.Measure = HostReport() != nullptr;
+    K.FrameLeft = Frame()->DrawLeft();
+    K.FrameRight = Frame()->DrawRight();
+    K.FrameWidth = Frame()->Width();
+    K.Font = FFontGeneration;
+    return K;
+}
+
+bool TQRCustomLabel::SameBreak(const TBreakKey& A, const TBreakKey& B)
+{
+    if (!A.Valid || !B.Valid)
+        return false;
+    // Texts and lists shared with the last break compare at once; others are compared whole.
+    const bool SameText =
+        (A.Text.constData() == B.Text.constData() && A.Text.size() == B.Text.size()) || A.Text == B.Text;
+    const bool SameLines = (A.Lines.constData() == B.Lines.constData() && A.Lines.size() == B.Lines.size()) ||
+                           A.Lines == B.Lines;
+    return SameText && SameLines && A.FromCaption == B.FromCaption && A.Name == B.Name &&
+           A.Width == B.Width && A.Height == B.Height && A.Zoom == B.Zoom && A.AutoSize == B.AutoSize &&
+           A.WordWrap == B.WordWrap && A.Measure == B.Measure && A.Designing == B.Designing &&
+           A.FrameLeft == B.FrameLeft && A.FrameRight == B.FrameRight && A.FrameWidth == B.FrameWidth &&
+           A.Font == B.Font;
+}
+
 void TQRCustomLabel::BreakIntoLines()
 {
     if (!ParentPanel() || FResizing || Loading())
         return;
+    // The same text at the same settings breaks into the same lines and bounds: keep them.
+    if (SameBreak(FBroken, CurrentBreakKey()))
+        return;
+    FBroken.Valid = false;
     FBrokenLines.clear();
     TQRCustomReport* Report = HostReport();
     const bool Measure = Report != nullptr;
@@ -260,6 +313,12 @@ void TQRCustomLabel::BreakIntoLines()
         EnsureHeight();
     }
 
+    // Whatever the breaking did to the bounds is part of what it settled.
+    struct TRemember
+    {
+        TQRCustomLabel* L;
+        ~TRemember() { L->FBroken = L->CurrentBreakKey(); }
+    } Remember{this};
     if (!FAutoSize || !Measure)
         return;
     int W = 0;
@@ -390,7 +449,7 @@ void TQRCustomLabel::PrintLines(long double Left, long double Top, long double W
         if (FOnPrint)
             FOnPrint(this, Value);
         else
-            InvokeNamedHandler(this, FOnPrintName, Q_ARG(QObject*, this), Q_ARG(QString*, &Value));
+            InvokeHandler<TLabelPrintHandler>(this, "OnPrint", FOnPrintName, this, Value);
         Canvas->SetFont(*FFont);
         Height = Size()->Height();
         LineHeight = Canvas->TextHeight(QStringLiteral("W")) / Printer->ScaleY();

@@ -78,6 +78,8 @@ public:
     void SetOnPrintName(const QString& Value) { FOnPrintName = Value; }
     void SetOnPrint(TQRLabelOnPrintEvent Handler) { FOnPrint = std::move(Handler); }
     int NextLineIndex() const { return FNextLineIndex; }
+    // The largest font size a definition may store ("FontSize"), in points: the font system's own limit.
+    static constexpr int MaxFontSize = 1638;
     int StoredFontSize() const { return FStoredFontSize; }
 
     // Alignment after right-to-left mirroring.
@@ -138,6 +140,27 @@ private:
     mutable QFont FMeasureFont;
     mutable bool FMeasureFontValid = false;
     mutable int FMeasureHeight = 0;
+
+    // What the last BreakIntoLines broke, and at which settings: breaking the same again is skipped. A
+    // stretching text is printed once per page, and breaking its whole text on each would make the cost
+    // grow with the square of its length.
+    struct TBreakKey
+    {
+        bool Valid = false;
+        bool FromCaption = true;
+        QString Text;
+        QStringList Lines;
+        QString Name;
+        int Width = 0, Height = 0, Zoom = 0;
+        bool AutoSize = false, WordWrap = false, Measure = false, Designing = false;
+        bool FrameLeft = false, FrameRight = false;
+        int FrameWidth = 0;
+        quint64 Font = 0;
+    };
+    TBreakKey CurrentBreakKey() const;
+    static bool SameBreak(const TBreakKey& A, const TBreakKey& B);
+    TBreakKey FBroken;
+    quint64 FFontGeneration = 0; // counts font changes
 
     // State of one PrintLines call.
     struct TPrintState

@@ -2,6 +2,7 @@
 #include "controls/dbtext.h"
 
 #include "controls/printtext.h"
+#include "engine/report.h"
 #include "platform/data/dataset.h"
 
 #include <exception>
@@ -86,9 +87,14 @@ void TQRDBText::FetchText()
             MutableSourceLines() = QRMemoLines(FField->AsString());
         else
             SetPrintText(QRFieldPrintText(*FField, FMask));
-    } catch (const std::exception&) {
-        // A value that cannot be read or formatted prints as nothing.
+    } catch (const std::exception& E) {
+        // A value that cannot be read or formatted (a memo block past its file's end) prints as nothing,
+        // and the run says so: the report is made, but not silently wrong.
         SetPrintText(QString());
+        MutableSourceLines().clear();
+        if (TQRCustomReport* Report = HostReport())
+            Report->AddRunWarning(
+                QStringLiteral("%1: %2; printed empty").arg(Name(), QString::fromUtf8(E.what())));
     }
 }
 
@@ -96,7 +102,10 @@ void TQRDBText::PrintAt(int X, int Y)
 {
     if (!TakesPart())
         return;
-    FetchText();
+    // A text that continues on a new page is the same record's: it is read once, not again on every page
+    // (a memo of megabytes would otherwise be read and split for each page it covers).
+    if (AllPrinted())
+        FetchText();
     TQRCustomLabel::PrintAt(X, Y);
 }
 

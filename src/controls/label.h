@@ -18,6 +18,7 @@ class TQRLabel : public TQRCustomLabel
     Q_CLASSINFO("idents:Color", "TColor")
     Q_CLASSINFO("default:Color", "clWhite")
     Q_CLASSINFO("ident:OnPrint", "true")
+    Q_CLASSINFO("handler:OnPrint", "(TObject*, QString&)")
     Q_CLASSINFO("default:ParentFont", "True")
     Q_CLASSINFO("default:Transparent", "False")
     Q_CLASSINFO("default:WordWrap", "True")

@@ -106,6 +106,8 @@ bool TQRCustomBand::Designing() const
 void TQRCustomBand::SetBandType(TQRBandType Value)
 {
     FBandType = Value;
+    if (FHostReport)
+        FHostReport->ChildBandsChanged();
     if (FHostReport && !FHostReport->Destroying()) {
         FHostReport->OrderBands();
         FHostReport->PlaceBands();
@@ -168,14 +170,7 @@ void TQRCustomBand::SetLinkBand(TQRCustomBand* Value)
 
 TQRChildBand* TQRCustomBand::FindChildBand() const
 {
-    if (!FHostReport)
-        return nullptr;
-    // Every band asks this after each print: the band type is compared before the class is looked up.
-    for (TQRCustomBand* B : FHostReport->BandList())
-        if (B->BandType() == rbChild)
-            if (auto* C = qobject_cast<TQRChildBand*>(B); C && C->ParentBand() == this)
-                return C;
-    return nullptr;
+    return FHostReport ? FHostReport->ChildBandOf(this) : nullptr;
 }
 
 void TQRCustomBand::SetHasChild(bool Value)
@@ -358,7 +353,7 @@ void TQRCustomBand::FireBeforePrint(bool& Print)
     if (FOnBeforePrint)
         FOnBeforePrint(this, Print);
     else if (!FBeforePrintName.isEmpty())
-        InvokeNamedHandler(this, FBeforePrintName, Q_ARG(QObject*, this), Q_ARG(bool*, &Print));
+        InvokeHandler<TBandBeforePrintHandler>(this, "BeforePrint", FBeforePrintName, this, Print);
 }
 
 void TQRCustomBand::FireAfterPrint(bool Printed)
@@ -366,7 +361,7 @@ void TQRCustomBand::FireAfterPrint(bool Printed)
     if (FOnAfterPrint)
         FOnAfterPrint(this, Printed);
     else if (!FAfterPrintName.isEmpty())
-        InvokeNamedHandler(this, FAfterPrintName, Q_ARG(QObject*, this), Q_ARG(bool, Printed));
+        InvokeHandler<TBandAfterPrintHandler>(this, "AfterPrint", FAfterPrintName, this, Printed);
 }
 
 void TQRCustomBand::PrintControls()
@@ -591,6 +586,7 @@ void TQRChildBand::SetParentBand(TQRCustomBand* Value)
     FParentBand = Value;
     if (Value)
         FreeNotification(Value);
+    HostReport()->ChildBandsChanged();
     if (!HostReport()->Destroying()) {
         HostReport()->OrderBands();
         HostReport()->PlaceBands();

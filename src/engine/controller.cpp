@@ -73,8 +73,7 @@ void TQRCustomController::CollectTree()
     auto AddOwned = [&Search](TComponent* Holder) {
         if (!Holder)
             return;
-        for (int I = 0; I < Holder->ComponentCount(); ++I)
-            Search.append(Holder->Components(I));
+        Search += Holder->OwnedComponents();
     };
     auto* ActingController = qobject_cast<TQRCustomController*>(FActingComponent);
     AddOwned(ActingController ? ActingController->FOriginalOwner : FActingComponent->Owner());

@@ -3,6 +3,7 @@
 
 #include "engine/report.h"
 #include "expr/evaluator.h"
+#include "expr/qrerror.h"
 
 namespace folio {
 
@@ -80,6 +81,10 @@ void TQRGroup::PrepareGroup()
     FExpressionEvaluator->SetSourceDataSets(Report ? Report->RunDataSets() : nullptr);
     FExpressionEvaluator->SetLocalEnvironment(Report ? Report->Functions() : nullptr);
     FExpressionEvaluator->Compile(FExpression);
+    // An expression that cannot be computed would make a group that never breaks, silently.
+    if (const QString Why = FExpressionEvaluator->CompileError(); !Why.isEmpty())
+        throw EQRError(QStringLiteral("%1: the group expression '%2' does not compile: %3")
+                           .arg(Name().isEmpty() ? QStringLiteral("group") : Name(), FExpression, Why));
     FHasValue = false;
     FHeaderPage = 1;
 }

@@ -59,6 +59,8 @@ public:
     bool Ruler() const { return FRuler; }
     void SetRuler(bool Value);
 
+    // A value in native units (tenths of a millimetre), whatever the selected unit.
+    long double NativeAt(int Index) const { return Field(Index); }
     long double MeasureAt(int Index) const override;
     void SetMeasureAt(int Index, long double Value) override;
     void ApplyToHost() override;

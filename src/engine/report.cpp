@@ -6,6 +6,7 @@
 #include "engine/printable.h"
 #include "platform/core/termination.h"
 #include "platform/data/dataset.h"
+#include "platform/graphics/imagealloc.h"
 #include "platform/graphics/paintercanvas.h"
 #include "printer/messages.h"
 #include "printer/previewinterface.h"
@@ -16,7 +17,9 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QSet>
 #include <cmath>
+#include <utility>
 
 namespace folio {
 
@@ -122,6 +125,7 @@ TQRCustomReport::~TQRCustomReport()
         if (qobject_cast<TQRCustomBand*>(O) || qobject_cast<TQRPrintable*>(O))
             Placed.append(O);
     FBandList.clear();
+    ChildBandsChanged();
     qDeleteAll(Placed);
     delete FController;
     FController = nullptr;
@@ -132,7 +136,17 @@ TQRCustomReport::~TQRCustomReport()
 void TQRCustomReport::Loaded()
 {
     TQRBasePanel::Loaded();
+    CheckPageBounds();
     FPage->ApplyToHost();
+    // Each band finishing its load would place all bands again: that waits until the whole tree is loaded.
+    FPlacingHeld = true;
+}
+
+void TQRCustomReport::LoadFinished()
+{
+    TQRBasePanel::LoadFinished();
+    if (!std::exchange(FPlacingHeld, false))
+        return;
     OrderBands();
     PlaceBands();
 }
@@ -218,12 +232,14 @@ void TQRCustomReport::AddBand(TQRCustomBand* Band)
     if (FBandList.contains(Band))
         return;
     FBandList.append(Band);
+    ChildBandsChanged();
     OrderBands();
     PlaceBands();
 }
 
 void TQRCustomReport::RemoveBand(TQRCustomBand* Band)
 {
+    ChildBandsChanged();
     if (Destroying())
         return;
     if (FBandList.removeAll(Band) == 0)
@@ -234,15 +250,17 @@ void TQRCustomReport::RemoveBand(TQRCustomBand* Band)
 
 void TQRCustomReport::OrderBands()
 {
-    if (Loading() || Destroying())
+    if (Loading() || FPlacingHeld || Destroying())
         return;
     AssignControllerBands();
     FController->CollectTree();
     QList<TQRCustomBand*> New;
-    auto Add = [&New](TQRCustomBand* B) {
+    QSet<TQRCustomBand*> Listed;
+    auto Add = [&](TQRCustomBand* B) {
         for (; B; B = B->FindChildBand()) {
-            if (New.contains(B))
+            if (Listed.contains(B))
                 return;
+            Listed.insert(B);
             New.append(B);
         }
     };
@@ -261,14 +279,30 @@ void TQRCustomReport::OrderBands()
         Add(B);
     // A child whose chain never reaches a listed band keeps its place among the rest.
     for (TQRCustomBand* B : std::as_const(FBandList))
-        if (!New.contains(B))
+        if (!Listed.contains(B))
             New.append(B);
     FBandList = New;
+    ChildBandsChanged();
+}
+
+TQRChildBand* TQRCustomReport::ChildBandOf(const TQRCustomBand* Parent) const
+{
+    if (!FChildIndexValid) {
+        FChildIndex.clear();
+        // The band type is compared before the class is looked up.
+        for (TQRCustomBand* B : std::as_const(FBandList))
+            if (B->BandType() == rbChild)
+                if (auto* C = qobject_cast<TQRChildBand*>(B);
+                    C && C->ParentBand() && !FChildIndex.contains(C->ParentBand()))
+                    FChildIndex.insert(C->ParentBand(), C); // the first in the list wins
+        FChildIndexValid = true;
+    }
+    return FChildIndex.value(Parent, nullptr);
 }
 
 void TQRCustomReport::PlaceBands()
 {
-    if (!FPage || Loading() || Destroying())
+    if (!FPage || Loading() || FPlacingHeld || Destroying())
         return;
     const TQRUnit Kept = Units();
     SetUnits(TQRUnit::Pixels);
@@ -409,8 +443,9 @@ void TQRCustomReport::PaintColumnLines(TCanvas& Canvas)
 
 QImage TQRCustomReport::PaintDesignImage()
 {
-    QImage Image(std::max(1, Width()), std::max(1, Height()), QImage::Format_RGB32);
-    Image.fill(Qt::white);
+    CheckPageBounds();
+    QImage Image = NewImage(std::max(1, Width()), std::max(1, Height()),
+                            QStringLiteral("design surface at zoom %1").arg(Zoom()));
     QPainter Painter(&Image);
     {
         TPainterCanvas Canvas(Painter);
@@ -455,25 +490,26 @@ void TQRCustomReport::FireBeforePrint(bool& PrintReport)
     if (FOnBeforePrint)
         FOnBeforePrint(this, PrintReport);
     else if (!FBeforePrintName.isEmpty())
-        InvokeNamedHandler(this, FBeforePrintName, Q_ARG(QObject*, this), Q_ARG(bool*, &PrintReport));
+        InvokeHandler<TReportBeforePrintHandler>(this, "BeforePrint", FBeforePrintName, this, PrintReport);
 }
 
-void TQRCustomReport::FirePageEvent(const TPageEvent& Handler, const QString& Name)
+void TQRCustomReport::FirePageEvent(const TPageEvent& Handler, const char* Property, const QString& Name)
 {
     if (Designing())
         return;
     if (Handler)
         Handler(this);
     else if (!Name.isEmpty())
-        InvokeNamedHandler(this, Name, Q_ARG(QObject*, this));
+        InvokeHandler<TReportPageHandler>(this, Property, Name, this);
 }
 
-void TQRCustomReport::FireNotify(const TNotifyEvent& Handler, const QString& Name, QObject* Sender)
+void TQRCustomReport::FireNotify(const TNotifyEvent& Handler, const char* Property, const QString& Name,
+                                 QObject* Sender)
 {
     if (Handler)
         Handler(Sender);
     else if (!Name.isEmpty())
-        InvokeNamedHandler(this, Name, Q_ARG(QObject*, Sender));
+        InvokeHandler<TObjectNotifyHandler>(this, Property, Name, Sender);
 }
 
 namespace {
@@ -517,8 +553,7 @@ void TQRCustomReport::AddPrintClient(TQRPrintable* Printable)
 
 void TQRCustomReport::CollectDataSets(TComponent* Holder)
 {
-    for (int I = 0; I < Holder->ComponentCount(); ++I) {
-        TComponent* C = Holder->Components(I);
+    for (TComponent* C : Holder->OwnedComponents()) {
         if (auto* D = qobject_cast<TDataSet*>(C))
             FRunDataSets->append(D);
         else if (qobject_cast<TQRBasePanel*>(C))
@@ -530,6 +565,7 @@ void TQRCustomReport::BuildPages()
 {
     if (!FIdle)
         return;
+    CheckPageBounds();
     // A handler may hide the report while it builds; it shows as before once the build is over.
     const bool WasVisible = Visible();
     FDesignPageImage.reset();
@@ -652,9 +688,9 @@ bool TQRCustomReport::AcquirePrinter()
     FReportPrinter = new TQRPrinter(this);
     FReportPrinter->SetStatusWindow(Status);
     FReportPrinter->SetAfterPreviewHandler(
-        [this](TQRPrinter*) { FireNotify(FOnAfterPreview, FAfterPreviewName, this); });
+        [this](TQRPrinter*) { FireNotify(FOnAfterPreview, "AfterPreview", FAfterPreviewName, this); });
     FReportPrinter->SetAfterPrintHandler(
-        [this](TQRPrinter*) { FireNotify(FOnAfterPrint, FAfterPrintName, this); });
+        [this](TQRPrinter*) { FireNotify(FOnAfterPrint, "AfterPrint", FAfterPrintName, this); });
     return true;
 }
 
@@ -686,12 +722,12 @@ void TQRCustomReport::RunPreview()
     Printer->SetJobTitle(FReportTitle);
     if (FOnPreview || !FOnPreviewName.isEmpty())
         Printer->SetPreviewHandler(
-            [this](TQRPrinter* Sender) { FireNotify(FOnPreview, FOnPreviewName, Sender); });
+            [this](TQRPrinter* Sender) { FireNotify(FOnPreview, "OnPreview", FOnPreviewName, Sender); });
     ApplyPrinterSettings();
     Printer->ShowPreview();
     BuildPages();
     Printer->SetPagesFinal(true);
-    FireNotify(FOnAfterPreview, FAfterPreviewName, this);
+    FireNotify(FOnAfterPreview, "AfterPreview", FAfterPreviewName, this);
     if (FCancelRequested) {
         if (FReportPrinter == Printer) {
             delete Printer;
@@ -847,19 +883,20 @@ void TQRCustomReport::ApplyPrinterSettings()
     D.SetColorOption(S.ColorOption());
     D.SetExtendedDuplex(S.ExtendedDuplex());
     D.SetDriverOptions(S.DriverOptions());
-    P->SetApplyHandler(PrinterHandler(FOnApplyPrinterSettings, FOnApplyPrinterSettingsName, P));
-    P->SetReadHandler(PrinterHandler(FOnGetPrinterSettings, FOnGetPrinterSettingsName, P));
+    P->SetApplyHandler(
+        PrinterHandler(FOnApplyPrinterSettings, "OnApplyPrinterSettings", FOnApplyPrinterSettingsName, P));
+    P->SetReadHandler(
+        PrinterHandler(FOnGetPrinterSettings, "OnGetPrinterSettings", FOnGetPrinterSettingsName, P));
 }
 
-TQRPrinterEvent TQRCustomReport::PrinterHandler(const TQRPrinterEvent& Handler, const QString& Name,
-                                                TQRPrinter* Printer)
+TQRPrinterEvent TQRCustomReport::PrinterHandler(const TQRPrinterEvent& Handler, const char* Property,
+                                                const QString& Name, TQRPrinter* Printer)
 {
     if (Handler || Name.isEmpty())
         return Handler;
     // A handler named in the definition gets the report printer whose settings these are.
-    return [this, Name, Printer](TPrinterSettings&, bool& Cancel, TDeviceMode& DevMode) {
-        InvokeNamedHandler(this, Name, Q_ARG(QObject*, Printer), Q_ARG(bool*, &Cancel),
-                           Q_ARG(folio::TDeviceMode*, &DevMode));
+    return [this, Property, Name, Printer](TPrinterSettings&, bool& Cancel, TDeviceMode& DevMode) {
+        InvokeHandler<TPrinterSettingsHandler>(this, Property, Name, Printer, Cancel, &DevMode);
     };
 }
 
@@ -912,7 +949,7 @@ void TQRReport::RunDataLoop()
         C->SetNeedDataHandler(FOnNeedData);
     else if (!OnNeedDataName().isEmpty())
         C->SetNeedDataHandler([this](QObject* Sender, bool& More) {
-            InvokeNamedHandler(this, OnNeedDataName(), Q_ARG(QObject*, Sender), Q_ARG(bool*, &More));
+            InvokeHandler<TNeedDataHandler>(this, "OnNeedData", OnNeedDataName(), Sender, More);
         });
     else
         C->SetNeedDataHandler(nullptr);

@@ -9,6 +9,7 @@
 #include "printer/printer.h"
 #include "printer/reportprintersettings.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -147,6 +148,17 @@ public:
     const QStringList& RunWarnings() const { return FRunWarnings; }
     void AddRunWarning(const QString& Text);
 
+    // Refuses a page no build or design painting can lay out: a Custom paper without area, a paper or a
+    // margin beyond MaxPaperLength, more columns than fit the printable width at one screen pixel each.
+    // Raises EQRError naming the setting. Checked when a definition is loaded and when a build or a design
+    // painting starts (a definition is outside input: 2,000,000,000 columns must not reach the layout).
+    void CheckPageBounds() const;
+    static constexpr long double MaxPaperLength = 100000; // 10 m in tenths of a millimetre
+    // The most pages one build may make; the build stops with an error at the next page. 1,000,000 at
+    // start (a definition must not fill the disk with a page store that never ends).
+    static int MaxPages();
+    static void SetMaxPages(int Pages);
+
     // ---- Run state ----
 
     bool Idle() const { return FIdle; }
@@ -185,6 +197,12 @@ public:
     void RemoveBand(TQRCustomBand* Band);
     // Page headers, titles, column headers, the controller's bands, page footers, then the rest.
     void OrderBands();
+    // The child band that follows Parent: the first child band of the list naming Parent as its parent.
+    // Looked up in an index of the list, because every band asks after each print and a definition may
+    // hold thousands of bands.
+    TQRChildBand* ChildBandOf(const TQRCustomBand* Parent) const;
+    // Called when a band's type or a child's parent changes: the index is made again at the next lookup.
+    void ChildBandsChanged() { FChildIndexValid = false; }
     // Stacks the bands on the surface and gives them their widths (full or one column).
     void PlaceBands() override;
     // A new band of the type, owned by the report, named from the type's prefix.
@@ -299,13 +317,14 @@ public:
     QObject* ReportObject() override { return this; }
     const TQRPrinterSettings& ReportPrinterSettings() const override { return *FPrinterSettings; }
     bool ReportShowProgress() const override { return FShowProgress; }
-    void ReportAfterPrint() override { FireNotify(FOnAfterPrint, FAfterPrintName, this); }
+    void ReportAfterPrint() override { FireNotify(FOnAfterPrint, "AfterPrint", FAfterPrintName, this); }
     long double ReportPageWidth() const override;
     long double ReportPageLength() const override;
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetPanelZoom(int Zoom) override;
     void Loaded() override;
+    void LoadFinished() override;
     void Invalidate() override { RefreshDesignSurface(); }
 
 protected:
@@ -320,13 +339,16 @@ protected:
     void PreviewClosed(TQRPrinter* Printer);
 
     void FireBeforePrint(bool& PrintReport);
-    void FirePageEvent(const TPageEvent& Handler, const QString& Name);
-    void FireNotify(const TNotifyEvent& Handler, const QString& Name, QObject* Sender);
+    void FirePageEvent(const TPageEvent& Handler, const char* Property, const QString& Name);
+    void FireNotify(const TNotifyEvent& Handler, const char* Property, const QString& Name, QObject* Sender);
     // The printer-settings handler set in code, else one calling the handler the definition names.
-    TQRPrinterEvent PrinterHandler(const TQRPrinterEvent& Handler, const QString& Name, TQRPrinter* Printer);
+    TQRPrinterEvent PrinterHandler(const TQRPrinterEvent& Handler, const char* Property, const QString& Name,
+                                   TQRPrinter* Printer);
 
     TQRCustomController* FController = nullptr; // owned
     QList<TQRCustomBand*> FBandList;
+    mutable QHash<const TQRCustomBand*, TQRChildBand*> FChildIndex; // by parent, made from FBandList
+    mutable bool FChildIndexValid = false;
 
 private:
     void CollectDataSets(TComponent* Holder);
@@ -372,6 +394,8 @@ private:
     TQREvElement* FPageNumberEntry = nullptr;
     TQREvElement* FColumnNumberEntry = nullptr;
     bool FRepaintPending = false;
+    // Set from Loaded to LoadFinished: the bands, still loading, are ordered and placed once at the end.
+    bool FPlacingHeld = false;
     std::unique_ptr<TMetafile> FDesignPageImage; // a prepared page shown over the design surface
 
     QString FBeforePrintName, FOnStartPageName, FOnEndPageName, FAfterPreviewName, FAfterPrintName,
@@ -390,14 +414,23 @@ class TQRReport : public TQRCustomReport
 {
     Q_OBJECT
     Q_CLASSINFO("ident:AfterPreview", "true")
+    Q_CLASSINFO("handler:AfterPreview", "(TObject*)")
     Q_CLASSINFO("ident:AfterPrint", "true")
+    Q_CLASSINFO("handler:AfterPrint", "(TObject*)")
     Q_CLASSINFO("ident:BeforePrint", "true")
+    Q_CLASSINFO("handler:BeforePrint", "(TQRCustomReport*, bool&)")
     Q_CLASSINFO("ident:OnEndPage", "true")
+    Q_CLASSINFO("handler:OnEndPage", "(TQRCustomReport*)")
     Q_CLASSINFO("ident:OnStartPage", "true")
+    Q_CLASSINFO("handler:OnStartPage", "(TQRCustomReport*)")
     Q_CLASSINFO("ident:OnNeedData", "true")
+    Q_CLASSINFO("handler:OnNeedData", "(TObject*, bool&)")
     Q_CLASSINFO("ident:OnPreview", "true")
+    Q_CLASSINFO("handler:OnPreview", "(TObject*)")
     Q_CLASSINFO("ident:OnGetPrinterSettings", "true")
+    Q_CLASSINFO("handler:OnGetPrinterSettings", "(TObject*, bool&, TDeviceMode*)")
     Q_CLASSINFO("ident:OnApplyPrinterSettings", "true")
+    Q_CLASSINFO("handler:OnApplyPrinterSettings", "(TObject*, bool&, TDeviceMode*)")
     Q_CLASSINFO("default:PrintIfEmpty", "True")
     Q_CLASSINFO("default:ShowProgress", "True")
     Q_CLASSINFO("default:SnapToGrid", "True")

@@ -4,11 +4,15 @@
 
 #include "engine/band.h"
 #include "engine/controller.h"
+#include "engine/page.h"
 #include "engine/printable.h"
 #include "expr/environment.h"
+#include "expr/qrerror.h"
 #include "printer/printer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <utility>
 
 namespace folio {
@@ -94,14 +98,73 @@ void TQRCustomReport::EmitBand(TQRCustomBand* Band)
     Band->RenderBand();
 }
 
+namespace {
+std::atomic<int> GMaxPages{1000000};
+
+QString Millimetres(long double Native)
+{
+    return QString::number(double(Native / 10), 'g', 6);
+}
+} // namespace
+
+int TQRCustomReport::MaxPages()
+{
+    return GMaxPages.load();
+}
+
+void TQRCustomReport::SetMaxPages(int Pages)
+{
+    GMaxPages.store(std::max(1, Pages));
+}
+
+void TQRCustomReport::CheckPageBounds() const
+{
+    const long double W = FPage->NativeAt(TQRPage::IndexWidth), L = FPage->NativeAt(TQRPage::IndexLength);
+    auto Within = [](long double V) { return std::isfinite(double(V)) && std::fabs(V) <= MaxPaperLength; };
+    if (FPage->PaperSize() == TQRPaperSize::Custom && !(W > 0 && L > 0))
+        throw EQRError(QStringLiteral("Page: a Custom paper of %1 x %2 mm has no area")
+                           .arg(Millimetres(W), Millimetres(L)));
+    if (!Within(W) || !Within(L))
+        throw EQRError(
+            QStringLiteral("Page: a paper of %1 x %2 mm is larger than the %3 m a page may measure")
+                .arg(Millimetres(W), Millimetres(L))
+                .arg(double(MaxPaperLength / 10000)));
+    static const char* const Names[] = {"BottomMargin", "Length",      "TopMargin",  "Width",
+                                        "LeftMargin",   "RightMargin", "ColumnSpace"};
+    for (int I : {TQRPage::IndexBottomMargin, TQRPage::IndexTopMargin, TQRPage::IndexLeftMargin,
+                  TQRPage::IndexRightMargin, TQRPage::IndexColumnSpace})
+        if (!Within(FPage->NativeAt(I)))
+            throw EQRError(QStringLiteral("Page.%1 of %2 mm lies beyond the %3 m a page may measure")
+                               .arg(QLatin1String(Names[I]), Millimetres(FPage->NativeAt(I)))
+                               .arg(double(MaxPaperLength / 10000)));
+    // As the build takes them: margins that leave no room count as none.
+    long double Printable =
+        W - FPage->NativeAt(TQRPage::IndexLeftMargin) - FPage->NativeAt(TQRPage::IndexRightMargin);
+    if (Printable < 0)
+        Printable = W;
+    const long double Space = std::max<long double>(0, FPage->NativeAt(TQRPage::IndexColumnSpace));
+    const long double Pixel = 254.0L / 96; // one screen pixel
+    const long double Fit = std::floor((Printable + Space) / (Pixel + Space));
+    if (FPage->Columns() > 1 && FPage->Columns() > Fit)
+        throw EQRError(
+            QStringLiteral("Page.Columns is %1, but at most %2 columns of at least one pixel fit the "
+                           "printable width of %3 mm")
+                .arg(FPage->Columns())
+                .arg(qint64(std::max<long double>(1, Fit)))
+                .arg(Millimetres(Printable)));
+}
+
 void TQRCustomReport::OpenPage()
 {
+    if (FCurrentPage >= MaxPages())
+        throw EQRError(QStringLiteral("the report would run past %1 pages, the most one build may make")
+                           .arg(MaxPages()));
     ClosePage();
     ++FCurrentPage;
     TQREvEnvironment::SetConstantInteger(FPageNumberEntry, FCurrentPage);
     FReportPrinter->AdvancePage();
     FCursorY = Round(FPage->TopMargin());
-    FirePageEvent(FOnStartPage, FOnStartPageName);
+    FirePageEvent(FOnStartPage, "OnStartPage", FOnStartPageName);
     {
         // The page header may not ask for another page (see AdvanceColumn).
         const bool WasStarting = std::exchange(FStartingColumn, true);
@@ -131,7 +194,7 @@ void TQRCustomReport::ClosePage()
     if (!(FRunComplete && !FOptions.testFlag(qrreport::LastPageFooter)))
         EmitBand(FindBandOfType(rbPageFooter));
     DrawPageOverlay();
-    FirePageEvent(FOnEndPage, FOnEndPageName);
+    FirePageEvent(FOnEndPage, "OnEndPage", FOnEndPageName);
 }
 
 void TQRCustomReport::DrawPageOverlay()

@@ -145,7 +145,7 @@ void TQRSubDetail::SetOnNeedDataName(const QString& Value)
         return;
     }
     Controller()->SetNeedDataHandler([this](QObject* Sender, bool& MoreData) {
-        InvokeNamedHandler(this, FOnNeedDataName, Q_ARG(QObject*, Sender), Q_ARG(bool*, &MoreData));
+        InvokeHandler<TNeedDataHandler>(this, "OnNeedData", FOnNeedDataName, Sender, MoreData);
     });
 }
 

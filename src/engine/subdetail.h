@@ -37,6 +37,7 @@ class TQRSubDetail : public TQRControllerBand
     Q_CLASSINFO("default:PrintBefore", "False")
     Q_CLASSINFO("default:PrintIfEmpty", "True")
     Q_CLASSINFO("ident:OnNeedData", "true")
+    Q_CLASSINFO("handler:OnNeedData", "(TObject*, bool&)")
     Q_PROPERTY(folio::TQRSubDetailGroupBands* Bands READ Bands)
     Q_PROPERTY(folio::TDataSet* DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(folio::TQRCustomBand* FooterBand READ FooterBand WRITE SetFooterBand)

@@ -4,11 +4,27 @@
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
 
+#include <QRegularExpression>
+
 namespace folio {
 
 namespace {
 constexpr qsizetype FlushAt = 1 << 16;
+
+// Whether a spreadsheet would read the cell as a formula: it starts with one of = + - @ tab CR and is not a
+// plain number (a sign, digits with points or commas, an exponent).
+bool StartsFormula(const QString& Cell)
+{
+    if (Cell.isEmpty())
+        return false;
+    const QChar C = Cell.front();
+    if (C != QLatin1Char('=') && C != QLatin1Char('+') && C != QLatin1Char('-') && C != QLatin1Char('@') &&
+        C != QLatin1Char('\t') && C != QLatin1Char('\r'))
+        return false;
+    static const QRegularExpression Number(QStringLiteral("^[+-]?[0-9.,]*[0-9][0-9.,]*([eE][+-]?[0-9]+)?$"));
+    return !Number.match(Cell).hasMatch();
 }
+} // namespace
 
 TQRCSVExportFilter::TQRCSVExportFilter(QObject* Parent) : TQRExportFilter(Parent) {}
 
@@ -28,13 +44,14 @@ void TQRCSVExportFilter::AddPage(const TMetafile&, int)
                                         "only pages, which do not say which texts are detail rows"));
 }
 
-QByteArray TQRCSVExportFilter::Line(const QStringList& Cells)
+QByteArray TQRCSVExportFilter::Line(const QStringList& Cells, bool Raw)
 {
     QByteArray B;
     for (qsizetype I = 0; I < Cells.size(); ++I) {
         if (I > 0)
             B.append(',');
-        const QByteArray Cell = Cells[I].toUtf8();
+        const QByteArray Cell =
+            (!Raw && StartsFormula(Cells[I]) ? QStringLiteral("'") : QString()).toUtf8() + Cells[I].toUtf8();
         // A cell is quoted when it holds a separator, a quote or a line break; quotes inside are doubled.
         if (Cell.contains(',') || Cell.contains('"') || Cell.contains('\n') || Cell.contains('\r')) {
             B.append('"');
@@ -55,7 +72,7 @@ void TQRCSVExportFilter::AddRow(const QStringList& Cells)
 {
     if (!FOut)
         throw EPlatformError(QString(), QStringLiteral("CSV export not started"));
-    FBuffer.append(Line(Cells));
+    FBuffer.append(Line(Cells, FRaw));
     ++FRows;
     if (FBuffer.size() >= FlushAt) {
         FOut->Write(FBuffer);

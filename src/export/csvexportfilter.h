@@ -14,6 +14,11 @@ class TOutputFile;
 // ends, UTF-8 without a byte-order mark. The rows come from the report run (AddRow), not from pages: a
 // stored page does not say which of its texts belong to detail bands, so AddPage refuses and the export of
 // a saved report file fails with a message that says so.
+//
+// A spreadsheet opening the file takes a cell that begins with '=', '+', '-', '@', a tab or a carriage
+// return as a formula, so a report's data could run formulas on the reader's machine: such cells, unless
+// they are plain numbers ("-12.50"), get a leading apostrophe, which the spreadsheet shows as text.
+// RawCells writes every cell as it is.
 class TQRCSVExportFilter : public TQRExportFilter
 {
     Q_OBJECT
@@ -31,13 +36,17 @@ public:
     void AddRow(const QStringList& Cells);
     int RowCount() const { return FRows; }
 
-    // One CSV line of the cells, with its CRLF.
-    static QByteArray Line(const QStringList& Cells);
+    // One CSV line of the cells, with its CRLF; Raw leaves cells that would start a formula as they are.
+    static QByteArray Line(const QStringList& Cells, bool Raw = false);
+
+    bool RawCells() const { return FRaw; }
+    void SetRawCells(bool Value) { FRaw = Value; }
 
 private:
     std::unique_ptr<TOutputFile> FOut;
     QByteArray FBuffer; // rows not yet written
     int FRows = 0;
+    bool FRaw = false;
 };
 
 } // namespace folio

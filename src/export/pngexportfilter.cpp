@@ -9,17 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace folio {
 
 TQRPNGExportFilter::TQRPNGExportFilter(QObject* Parent) : TQRExportFilter(Parent) {}
 
-TQRPNGExportFilter::~TQRPNGExportFilter()
-{
-    if (!FFinished)
-        for (const QString& F : std::as_const(FWritten))
-            QFile::remove(F);
-}
+TQRPNGExportFilter::~TQRPNGExportFilter() = default; // an unfinished set goes with its staging folder
 
 QString TQRPNGExportFilter::PageFileName(const QString& FileName, int PageNumber, int LastPageNumber)
 {
@@ -41,6 +40,7 @@ void TQRPNGExportFilter::Start(const QString& FileName, const TQRExportOptions& 
     FOptions = Options;
     FWritten.clear();
     FFinished = false;
+    FStaging.reset();
 }
 
 void TQRPNGExportFilter::AddPage(const TMetafile& Page, int PageNumber)
@@ -62,9 +62,28 @@ void TQRPNGExportFilter::AddPage(const TMetafile& Page, int PageNumber)
         if (!W.write(Img))
             throw EPlatformError(Name, W.errorString());
     }
-    TOutputFile Out(Name);
-    Out.Write(Bytes);
-    Out.Commit();
+    RequireNotAnInput(Name);
+    if (const QFileInfo Target(Name); Target.exists() && !Target.isFile())
+        throw EPlatformError(Name, QStringLiteral("is not a regular file"));
+    // The images wait in a folder beside the targets until the last one is written: an export that fails
+    // half-way leaves the images of an earlier export as they were.
+    if (!FStaging) {
+        const QString Folder = QFileInfo(Name).absolutePath();
+        auto Staging =
+            std::make_unique<QTemporaryDir>(QDir(Folder).filePath(QStringLiteral(".folio-png-XXXXXX")));
+        if (!Staging->isValid())
+            throw EPlatformError(
+                Name, QStringLiteral("cannot write in %1: %2").arg(Folder, Staging->errorString()));
+        FStaging = std::move(Staging);
+    }
+    const QString Staged = FStaging->filePath(QFileInfo(Name).fileName());
+    try {
+        TOutputFile Out(Staged);
+        Out.Write(Bytes);
+        Out.Commit();
+    } catch (const EPlatformError& E) {
+        throw EPlatformError(Name, E.Reason());
+    }
     FWritten.append(Name);
 }
 
@@ -72,6 +91,15 @@ void TQRPNGExportFilter::Finish()
 {
     if (FWritten.isEmpty())
         throw EPlatformError(FFileName, QStringLiteral("no pages to export"));
+    for (const QString& Name : std::as_const(FWritten))
+        RequireNotAnInput(Name);
+    // Renames within one folder: each replaces its old image at once, and none fails for want of room.
+    for (const QString& Name : std::as_const(FWritten)) {
+        const QString Staged = FStaging->filePath(QFileInfo(Name).fileName());
+        if (::rename(QFile::encodeName(Staged).constData(), QFile::encodeName(Name).constData()) != 0)
+            throw EPlatformError(Name, SystemErrorText(errno));
+    }
+    FStaging.reset();
     FFinished = true;
 }
 

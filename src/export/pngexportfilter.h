@@ -4,12 +4,16 @@
 #include "export/exportfilter.h"
 
 #include <QStringList>
+#include <memory>
+
+class QTemporaryDir;
 
 namespace folio {
 
 // The file name given is a pattern: page N goes to "<base>-N.png" beside it, N padded with zeros to the
-// width of the highest page number so that the files sort in page order. Each image is written whole; when
-// the export does not finish, the images it wrote are removed again.
+// width of the highest page number so that the files sort in page order. The new images replace the old
+// ones only once all are written: an export that does not finish leaves the files of an earlier export as
+// they were, and none of its own.
 class TQRPNGExportFilter : public TQRExportFilter
 {
     Q_OBJECT
@@ -29,7 +33,8 @@ public:
 private:
     QString FFileName;
     TQRExportOptions FOptions;
-    QStringList FWritten;
+    QStringList FWritten;                    // the target of each image written so far
+    std::unique_ptr<QTemporaryDir> FStaging; // where they wait until the export finishes
     bool FFinished = false;
 };
 

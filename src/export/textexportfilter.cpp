@@ -24,7 +24,10 @@ void TQRTextExportFilter::AddPage(const TMetafile& Page, int)
     QByteArray Bytes;
     if (FPages > 0)
         Bytes.append('\f');
-    Bytes.append(PageTextInReadingOrder(Page).toUtf8());
+    // Form feeds separate the pages: one inside a page's text would fake a page break.
+    QString Text = PageTextInReadingOrder(Page);
+    Text.replace(QLatin1Char('\f'), QLatin1Char(' '));
+    Bytes.append(Text.toUtf8());
     FOut->Write(Bytes);
     ++FPages;
 }

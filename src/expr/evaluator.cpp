@@ -186,6 +186,7 @@ void TQREvaluator::Compile(const QString& Expression)
     FQueue = std::make_unique<TQRFiFo>();
     FParseDepth = 0;
     FScanned = 0;
+    FCompileError.clear();
     if (Expression.isEmpty())
         ParseComparison(u"' '");
     else
@@ -296,6 +297,12 @@ QString TQREvaluator::ValueToText(const TQREvValue& Value)
 
 void TQREvaluator::Append(std::unique_ptr<TQREvElement> Element)
 {
+    // Every error the compiling puts in the queue (a syntax error, a name nothing knows) is its first
+    // problem if it is the first.
+    if (Element && Element->Tag == TQREvElement::TTag::Error && FCompileError.isEmpty()) {
+        const QString Text = static_cast<const TQREvElementError&>(*Element).ErrorText;
+        FCompileError = Text.isEmpty() ? QStringLiteral("error in expression") : Text;
+    }
     FQueue->Append(std::move(Element));
 }
 

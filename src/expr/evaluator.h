@@ -53,6 +53,10 @@ public:
     bool HasAggregate() const;
 
     bool IsCompiled() const { return FIsCompiled; }
+    // The first problem the last Compile met (a syntax error, an unknown name, a text too complex), empty
+    // when there was none. The compiled expression computes to that error; callers for whom an expression
+    // that never computes is a fault of their definition (a group's) refuse it with this text.
+    QString CompileError() const { return FCompileError; }
     TQRFiFo* Queue() const { return FQueue.get(); }
 
     // Where data-field names are looked up; null means no name is taken as a data field. Not owned,
@@ -98,6 +102,7 @@ private:
     TQRDataSetList* FSourceDataSets = nullptr;
     std::unique_ptr<TQRFiFo> FQueue;
     bool FIsCompiled = false;
+    QString FCompileError;
     QPointer<TQREvEnvironment> FLocalEnvironment;
 };
 

@@ -345,8 +345,12 @@ void TQRPageList::WriteRecord(const QByteArray& Picture, qint32 Number)
         const qint64 PayloadSize = FCompressPages ? 4 + Coded.size() : Picture.size();
         const qint64 End = Start + RecordOverhead + PayloadSize;
         // Record links are 32-bit offsets; a bigger stream could not be read back.
+        // Said as what the report did, not by the temporary file's name: that file is gone when this is read.
         if (End > MaxStreamOffset)
-            throw EPlatformError(StoreName(), QStringLiteral("page store is larger than 2 GB"));
+            throw EPlatformError(FOpenedFile,
+                                 QStringLiteral("the report's pages come to more than the 2 GB a page store "
+                                                "can hold (%1 pages stored)")
+                                     .arg(Number - 1));
         QByteArray Record(RecordOverhead + PayloadSize, Qt::Uninitialized);
         char* R = Record.data();
         qToLittleEndian<qint32>(Number, R);
@@ -576,6 +580,7 @@ void TQRPageList::OpenSavedFile(const QString& Path)
     // A FIFO or device would block or never end; a directory is no report.
     RequireRegularFile(Path);
     std::unique_ptr<TQRStream> Stream = TQRStream::OpenOnFile(Path);
+    NoteInputFile(Path);
     FPageStream = std::move(Stream);
     FOpenedFile = Path;
     try {

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QString>
+#include <algorithm>
 
 namespace folio {
 
@@ -41,8 +42,11 @@ public:
     void SetExtendedDuplexSwitch(bool Value) { FExtendedDuplexSwitch = Value; }
     int ExtendedDuplex() const { return FExtendedDuplex; }
     void SetExtendedDuplex(int Value) { FExtendedDuplex = Value; }
+    // Bytes of pages kept in memory before the page store moves to a file. Capped at MaxMemoryLimit: a
+    // definition (outside input) must not pin gigabytes of pages in memory.
     int MemoryLimit() const { return FMemoryLimit; }
-    void SetMemoryLimit(int Value) { FMemoryLimit = Value; }
+    void SetMemoryLimit(int Value) { FMemoryLimit = std::clamp(Value, 0, MaxMemoryLimit); }
+    static constexpr int MaxMemoryLimit = 64 * 1024 * 1024;
     int PrintQuality() const { return FPrintQuality; }
     void SetPrintQuality(int Value) { FPrintQuality = Value; }
     int Collate() const { return FCollate; }

@@ -22,6 +22,7 @@ static void RegisterReportClasses()
 {
     RegisterClass<TForm2>(QStringLiteral("TForm2"));
     RegisterClass<TForm3>(QStringLiteral("TForm3"));
+    TReportForm::RegisterHandlers();
 }
 
 void RegisterFolioClasses()

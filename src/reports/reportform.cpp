@@ -1,4 +1,5 @@
 #include "reports/reportform.h"
+#include "engine/handlers.h"
 #include "platform/core/errors.h"
 
 namespace folio {
@@ -12,7 +13,12 @@ void TReportForm::SetDatabaseDirectory(const QString& Directory)
             C->setProperty("DatabaseName", Directory);
 }
 
-void TReportForm::Report1BeforePrint(QObject* Sender, bool* PrintReport)
+void TReportForm::RegisterHandlers()
+{
+    RegisterHandler(QStringLiteral("Report1BeforePrint"), &TReportForm::Report1BeforePrint);
+}
+
+void TReportForm::Report1BeforePrint(TQRCustomReport* Sender, bool& PrintReport)
 {
     if (TDataSet* T = Table())
         T->SetActive(true);

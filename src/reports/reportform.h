@@ -9,6 +9,8 @@
 
 namespace folio {
 
+class TQRCustomReport;
+
 // A report-holding window: a fixed container that is never shown. It keeps the window settings of its
 // stored form (geometry, caption) and owns the report object and the table read from its definition.
 class TReportForm : public TComponent
@@ -57,8 +59,9 @@ public:
     void SetDatabaseDirectory(const QString& Directory);
 
     // The report's BeforePrint handler (stored as "BeforePrint = Report1BeforePrint"): opens the table and
-    // leaves PrintReport as it is.
-    Q_INVOKABLE void Report1BeforePrint(QObject* Sender, bool* PrintReport);
+    // leaves PrintReport as it is. Registered as the only handler a definition may name on these windows.
+    void Report1BeforePrint(TQRCustomReport* Sender, bool& PrintReport);
+    static void RegisterHandlers();
 
 private:
     int FLeft = 0;

@@ -1,6 +1,7 @@
 // The main window as designed, and what its buttons do with the report windows.
 #include "app/application.h"
 #include "app/form1.h"
+#include "engine/report.h"
 #include "platform/core/classregistry.h"
 #include "platform/core/errors.h"
 #include "reports/form2.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
             }
             auto* Form = static_cast<TReportForm*>(Report->Owner());
             bool PrintReport = true;
-            Form->Report1BeforePrint(Report, &PrintReport);
+            Form->Report1BeforePrint(qobject_cast<TQRCustomReport*>(Report), PrintReport);
             FRuns.append(
                 Form->Name() + QLatin1Char('.') + Report->Name() +
                 (Form->Table()->Active() ? QStringLiteral(" table open") : QStringLiteral(" table closed")));
@@ -202,7 +203,8 @@ private Q_SLOTS:
         App.MainForm()->ShowError = [&](const QString& M) { Shown.append(M); };
         SetPreviewRunner([](TComponent* Report) {
             bool PrintReport = true;
-            static_cast<TReportForm*>(Report->Owner())->Report1BeforePrint(Report, &PrintReport);
+            static_cast<TReportForm*>(Report->Owner())
+                ->Report1BeforePrint(qobject_cast<TQRCustomReport*>(Report), PrintReport);
             throw EPlatformError(QStringLiteral("/srv/tables/WHZZ.DBF"), QStringLiteral("No such file"));
         });
         App.MainForm()->Button1->click();

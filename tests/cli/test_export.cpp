@@ -160,7 +160,7 @@ private Q_SLOTS:
         QTest::newRow("definition whose tables are missing")
             << QStringList{QStringLiteral("export"), QStringLiteral("DEFINITION"), QStringLiteral("-o"), Out,
                            QStringLiteral("--data"), QStringLiteral("MISSING")}
-            << 1 << QStringLiteral("does not exist");
+            << 1 << QStringLiteral("--data names no folder");
         QTest::newRow("definition into a missing folder")
             << QStringList{QStringLiteral("export"), QStringLiteral("DEFINITION2"),
                            QStringLiteral("-o"),     QStringLiteral("NOWHERE"),

@@ -146,8 +146,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("Text");
         QTest::addColumn<QString>("Data"); // HERE: the tables' folder; NOWHERE: a missing one; empty: none
         QTest::addColumn<QString>("Message");
-        QTest::newRow("no table there")
-            << Definition() << QStringLiteral("NOWHERE") << QStringLiteral("T.DBF");
+        QTest::newRow("no data folder there")
+            << Definition() << QStringLiteral("NOWHERE") << QStringLiteral("--data names no folder");
         QTest::newRow("no report in the definition")
             << QByteArray("object T: TTable\nend\n") << QStringLiteral("HERE")
             << QStringLiteral("holds no report");

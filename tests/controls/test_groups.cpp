@@ -5,6 +5,7 @@
 #include "engine/group.h"
 #include "engine/subdetail.h"
 #include "expr/environment.h"
+#include "expr/qrerror.h"
 #include "platform/sql/query.h"
 #include "platform/text/format.h"
 #include "support_report.h"
@@ -108,6 +109,36 @@ private Q_SLOTS:
         Say(*AddBand(*R, rbDetail, 50), QStringLiteral("K"));
         const auto P = Build(*R);
         QCOMPARE(TextsOnly(*P), (QStringList{"H", "a", "b", "F"}));
+    }
+
+    // A group expression that cannot be computed is an error of the run naming the group, the expression
+    // and the fault (before, the run succeeded and the group never broke).
+    void groupExpressionThatDoesNotCompile_data()
+    {
+        QTest::addColumn<QString>("Expression");
+        QTest::newRow("a missing parenthesis") << "(K + 'x'";
+        QTest::newRow("an unknown function") << "NOSUCH(K)";
+        QTest::newRow("a field no dataset has") << "NOFIELD";
+        QTest::newRow("an unclosed string") << "'abc";
+    }
+    void groupExpressionThatDoesNotCompile()
+    {
+        QFETCH(QString, Expression);
+        auto R = MakeReport();
+        auto Data = Rows({{QStringLiteral("K"), ftString}}, {{"a"}, {"b"}});
+        R->SetDataSet(Data.get());
+        TQRGroup* G = AddGroup(*R, Expression);
+        G->SetName(QStringLiteral("QRGroup1"));
+        Say(*AddBand(*R, rbDetail, 50), QStringLiteral("K"));
+        try {
+            Build(*R);
+            QFAIL("the report was built");
+        } catch (const EQRError& E) {
+            QVERIFY2(
+                E.Message().startsWith(
+                    QStringLiteral("QRGroup1: the group expression '%1' does not compile: ").arg(Expression)),
+                qPrintable(E.Message()));
+        }
     }
 
     // How a group decides that its value changed, seen in the headers it prints over rows of K.
@@ -313,6 +344,7 @@ private Q_SLOTS:
         QTemporaryDir Dir;
         const QString File = Dir.filePath(QStringLiteral("shop.db"));
         TQuery Setup;
+        Setup.SetWritable(true);
         Setup.SetDatabaseName(File);
         for (const char* Sql :
              {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(20))",

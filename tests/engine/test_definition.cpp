@@ -4,6 +4,7 @@
 #include "controls/controlclasses.h"
 #include "controls/label.h"
 #include "engine/engineclasses.h"
+#include "engine/handlers.h"
 #include "platform/core/classregistry.h"
 #include "platform/core/reader.h"
 #include "platform/core/writer.h"
@@ -33,17 +34,22 @@ public:
     bool SetCancel = false;
     QStringList Calls;
 
-    Q_INVOKABLE void Report1ApplySettings(QObject* Sender, bool* Cancel, folio::TDeviceMode* DevMode)
+    void Report1ApplySettings(QObject* Sender, bool& Cancel, folio::TDeviceMode* DevMode)
     {
         Handle(QStringLiteral("apply"), Sender, Cancel, DevMode);
     }
-    Q_INVOKABLE void Report1GetSettings(QObject* Sender, bool* Cancel, folio::TDeviceMode* DevMode)
+    void Report1GetSettings(QObject* Sender, bool& Cancel, folio::TDeviceMode* DevMode)
     {
         Handle(QStringLiteral("read"), Sender, Cancel, DevMode);
     }
+    static void RegisterHandlers()
+    {
+        RegisterHandler(QStringLiteral("Report1ApplySettings"), &THandlerForm::Report1ApplySettings);
+        RegisterHandler(QStringLiteral("Report1GetSettings"), &THandlerForm::Report1GetSettings);
+    }
 
 private:
-    void Handle(const QString& Step, QObject* Sender, bool* Cancel, TDeviceMode* DevMode)
+    void Handle(const QString& Step, QObject* Sender, bool& Cancel, TDeviceMode* DevMode)
     {
         auto* Printer = qobject_cast<TQRPrinter*>(Sender);
         // The handler sees the settings it is called for: the report's copies, already in the mode.
@@ -53,7 +59,7 @@ private:
                      .arg(DevMode->Copies);
         if (SetCopies > 0)
             DevMode->Copies = static_cast<qint16>(SetCopies);
-        *Cancel = SetCancel;
+        Cancel = SetCancel;
     }
 };
 
@@ -179,8 +185,6 @@ private Q_SLOTS:
         QTest::newRow("handler changes the mode") << "Report1ApplySettings" << 5 << false << 5 << 5;
         QTest::newRow("handler cancels: the device keeps its mode")
             << "Report1ApplySettings" << 5 << true << 1 << 2;
-        // The apply name finds nothing (no call, the report's copies); the read handler still runs.
-        QTest::newRow("name of a handler the window lacks") << "Report1Missing" << 5 << false << 2 << 5;
     }
     void namedPrinterSettingsHandlers()
     {
@@ -194,6 +198,7 @@ private Q_SLOTS:
         State->Defaults.Copies = 1;
         TStandInDevices Devices(State);
         RegisterClass<THandlerForm>(QStringLiteral("THandlerForm"));
+        THandlerForm::RegisterHandlers();
         QString Text = QStringLiteral("object Form9: THandlerForm\n"
                                       "  object Report1: TQRReport\n");
         if (!Apply.isEmpty())

@@ -26,6 +26,7 @@ void Exec(TQuery& Q, const QString& Sql)
 // two-digit year read in the wrong century would find).
 void CreateDays(TQuery& Q, const QList<QDate>& Days)
 {
+    Q.SetWritable(true); // the test's own data; a report's query reads only
     Exec(Q, QStringLiteral("CREATE TABLE days (day DATE, what VARCHAR(20))"));
     Q.SetSQLText(QStringLiteral("INSERT INTO days VALUES (:d, :w)"));
     QList<QDate> All = Days;
@@ -94,8 +95,10 @@ private Q_SLOTS:
         }
         QCOMPARE(Q.ParamByName(QStringLiteral("DAY"))->Value().toDate(), Day);
         QVERIFY(Q.Active());
-        QCOMPARE(Q.RecordCount(), 1);
         QCOMPARE(Q.FieldByName(QStringLiteral("what"))->AsString(), Day.toString(Qt::ISODate));
+        Q.Next();
+        QVERIFY(Q.Eof());
+        QCOMPARE(Q.RecordCount(), 1);
     }
 
     // The TIME function's text binds the time it names.
@@ -114,6 +117,7 @@ private Q_SLOTS:
         QTemporaryDir Dir;
         TQuery Q;
         Q.SetDatabaseName(Dir.filePath(QStringLiteral("t.db")));
+        Q.SetWritable(true);
         Exec(Q, QStringLiteral("CREATE TABLE t (x INTEGER)"));
         Q.SetSQLText(QStringLiteral("SELECT x FROM t WHERE :AT IS NOT NULL"));
         Q.ParamByName(QStringLiteral("AT"))->SetDataType(ftTime);

@@ -43,6 +43,38 @@ private Q_SLOTS:
         QCOMPARE(TQRCSVExportFilter::Line(Cells), Line);
     }
 
+    // A cell a spreadsheet would run as a formula gets a leading apostrophe; plain numbers and cells that
+    // only contain such characters stay as they are; raw cells are written as given.
+    void CellsThatWouldBeFormulas_data()
+    {
+        QTest::addColumn<QString>("Cell");
+        QTest::addColumn<QByteArray>("Safe");
+        QTest::newRow("'=' starts a formula") << "=1+1" << QByteArray("'=1+1\r\n");
+        QTest::newRow("a formula that calls a program")
+            << "=cmd|' /C calc'!A0" << QByteArray("'=cmd|' /C calc'!A0\r\n");
+        QTest::newRow("'+' starts a formula") << "+A1" << QByteArray("'+A1\r\n");
+        QTest::newRow("'-' starts a formula") << "-2+3" << QByteArray("'-2+3\r\n");
+        QTest::newRow("'@' starts a formula") << "@SUM(A1)" << QByteArray("'@SUM(A1)\r\n");
+        QTest::newRow("a leading tab") << "\t=1" << QByteArray("'\t=1\r\n");
+        QTest::newRow("a leading carriage return is quoted too") << "\r=1" << QByteArray("\"'\r=1\"\r\n");
+        QTest::newRow("a quoted cell keeps the apostrophe inside the quotes")
+            << "=HYPERLINK(\"x\",\"y\")" << QByteArray("\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\"\r\n");
+        QTest::newRow("a negative number stays a number") << "-12.50" << QByteArray("-12.50\r\n");
+        QTest::newRow("a signed number with an exponent") << "+1.5e-3" << QByteArray("+1.5e-3\r\n");
+        QTest::newRow("a negative amount with grouping") << "-1,234.50" << QByteArray("\"-1,234.50\"\r\n");
+        QTest::newRow("a lone minus is no number") << "-" << QByteArray("'-\r\n");
+        QTest::newRow("'=' inside a cell is harmless") << "a=b" << QByteArray("a=b\r\n");
+    }
+    void CellsThatWouldBeFormulas()
+    {
+        QFETCH(QString, Cell);
+        QFETCH(QByteArray, Safe);
+        QCOMPARE(TQRCSVExportFilter::Line({Cell}), Safe);
+        QByteArray Raw = TQRCSVExportFilter::Line({Cell}, true);
+        QCOMPARE(Raw.replace("'", ""), QByteArray(Safe).replace("'", "")); // raw: without the apostrophe
+        QVERIFY(TQRCSVExportFilter::Line({Cell}, true).count('\'') == Cell.count(QLatin1Char('\'')));
+    }
+
     void RowsAreWrittenWholeOrNotAtAll()
     {
         const QString Path = FDir.filePath(QStringLiteral("rows.csv"));

@@ -78,12 +78,13 @@ private Q_SLOTS:
         Filter.Start(Path, TQRExportOptions());
         Filter.AddPage(MakeTextPage({{10, 10, QStringLiteral("one")}}), 1);
         Filter.AddPage(MakeTextPage({}), 2);
-        Filter.AddPage(MakeTextPage({{10, 10, QStringLiteral("三")}}), 3);
+        // A form feed inside a page's text does not fake a page break: it reads as a space.
+        Filter.AddPage(MakeTextPage({{10, 10, QStringLiteral("三\f四")}}), 3);
         QVERIFY(!QFile::exists(Path)); // nothing visible before the end
         Filter.Finish();
         QFile F(Path);
         QVERIFY(F.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(F.readAll()), QStringLiteral("one\n\f\f三\n"));
+        QCOMPARE(QString::fromUtf8(F.readAll()), QStringLiteral("one\n\f\f三 四\n"));
     }
 
     void PngPagesAreNumberedAndSizedByResolution_data()
@@ -114,21 +115,42 @@ private Q_SLOTS:
         QCOMPARE(qRound(Img.dotsPerMeterX() * 0.0254), Dpi);
     }
 
-    void PngExportThatFailsRemovesItsImages()
+    // An export that fails half-way leaves the images of the earlier export as they were, and none of its
+    // own; one that finishes replaces them all.
+    void PngExportReplacesTheEarlierSetWhole()
     {
-        const QString Path = FDir.filePath(QStringLiteral("fail.png"));
-        // Page 2's file name is taken by a folder, so writing it fails.
-        QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("fail-2.png")));
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("set.png"));
+        auto Image = [&](int N) { return Dir.filePath(QStringLiteral("set-%1.png").arg(N)); };
+        auto Bytes = [](const QString& File) {
+            QFile F(File);
+            return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+        };
         TQRExportOptions Options;
-        Options.LastPageNumber = 2;
-        {
+        Options.LastPageNumber = 3;
+        auto Export = [&](const QList<int>& Pages, const QString& Text) {
             TQRPNGExportFilter Filter;
             Filter.Start(Path, Options);
-            Filter.AddPage(MakeTextPage({{10, 10, QStringLiteral("x")}}), 1);
-            QVERIFY(QFile::exists(FDir.filePath(QStringLiteral("fail-1.png"))));
-            QVERIFY_THROWS_EXCEPTION(EPlatformError, Filter.AddPage(MakeTextPage({}), 2));
-        }
-        QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("fail-1.png"))));
+            for (int N : Pages)
+                Filter.AddPage(MakeTextPage({{10, 10, Text}}), N);
+            Filter.Finish();
+        };
+        Export({1, 3}, QStringLiteral("old"));
+        const QByteArray Old1 = Bytes(Image(1)), Old3 = Bytes(Image(3));
+        QVERIFY(!Old1.isEmpty());
+        // Page 2's file name is taken by a folder, so the new export fails there.
+        QVERIFY(QDir(Dir.path()).mkdir(QStringLiteral("set-2.png")));
+        QVERIFY_THROWS_EXCEPTION(EPlatformError, Export({1, 2, 3}, QStringLiteral("new")));
+        QCOMPARE(Bytes(Image(1)), Old1);
+        QCOMPARE(Bytes(Image(3)), Old3);
+        QCOMPARE(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("set-1.png"), QStringLiteral("set-2.png"),
+                              QStringLiteral("set-3.png")}));
+        QVERIFY(QDir(Image(2)).removeRecursively());
+        Export({1, 2, 3}, QStringLiteral("new"));
+        QVERIFY(Bytes(Image(1)) != Old1);
+        QVERIFY(QFileInfo(Image(2)).isFile());
+        QVERIFY(Bytes(Image(3)) != Old3);
     }
 };
 

@@ -22,9 +22,10 @@ void Exec(TQuery& Q, const QString& Sql)
     Q.ExecSQL();
 }
 
-// Customers 1..3 and their orders; customer 3 has none.
+// Customers 1..3 and their orders; customer 3 has none. Q is made writable for it.
 void CreateShop(TQuery& Q)
 {
+    Q.SetWritable(true);
     Exec(Q, QStringLiteral("DROP TABLE IF EXISTS folio_orders"));
     Exec(Q, QStringLiteral("DROP TABLE IF EXISTS folio_customers"));
     Exec(Q, QStringLiteral(
@@ -80,6 +81,59 @@ QStringList MasterDetail(TQuery& Master, TQuery& Detail)
         Lines.append(Line);
     }
     return Lines;
+}
+
+// The rows of a table, read on a connection of its own.
+int CountRows(const TQuery& Like, const QString& Table)
+{
+    TQuery Q;
+    Q.SetDriverName(Like.DriverName());
+    Q.SetDatabaseName(Like.DatabaseName());
+    Q.SetHostName(Like.HostName());
+    Q.SetPort(Like.Port());
+    Q.SetUserName(Like.UserName());
+    Q.SetSQLText(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(Table));
+    Q.Open();
+    return int(Q.FieldByName(QStringLiteral("n"))->AsInteger());
+}
+
+// Statements a hostile definition might run: each must fail on a report's read-only connection (Refusal:
+// what the message says) and change nothing. %1 is a folder the statement could create files in.
+void HostileStatements(const QString& Driver)
+{
+    QTest::addColumn<QString>("Sql");
+    QTest::addColumn<QString>("Refusal");
+    const bool Sqlite = Driver == QLatin1String("QSQLITE");
+    const QString ReadOnly =
+        Sqlite ? QStringLiteral("readonly database") : QStringLiteral("read-only transaction");
+    QTest::newRow("DELETE ... RETURNING") << "DELETE FROM folio_orders RETURNING id" << ReadOnly;
+    QTest::newRow("UPDATE ... RETURNING") << "UPDATE folio_orders SET item = 'x' RETURNING id" << ReadOnly;
+    QTest::newRow("INSERT ... RETURNING")
+        << "INSERT INTO folio_orders (id) VALUES (99) RETURNING id" << ReadOnly;
+    QTest::newRow("DROP TABLE") << "DROP TABLE folio_orders" << ReadOnly;
+    QTest::newRow("a writing statement after a reading one")
+        << "SELECT id FROM folio_orders; DELETE FROM folio_orders"
+        << "more than one statement";
+    QTest::newRow("a quoted ';' does not hide the second statement")
+        << "SELECT 'a'';' AS t; DELETE FROM folio_orders -- ';'"
+        << "more than one statement";
+    QTest::newRow("escape strings do not hide the second statement")
+        << "SELECT E'\\'' AS t ; DELETE FROM folio_orders; --'"
+        << "more than one statement";
+    if (Sqlite) {
+        QTest::newRow("ATTACH creates no file") << "ATTACH DATABASE '%1/attached.db' AS other"
+                                                << "too many attached databases";
+        QTest::newRow("VACUUM INTO creates no file") << "VACUUM INTO '%1/copy.db'"
+                                                     << "too many attached databases";
+    } else {
+        QTest::newRow("turning the read-only default off and writing")
+            << "SET default_transaction_read_only = off; DELETE FROM folio_orders"
+            << "more than one statement";
+        QTest::newRow("a new transaction that writes")
+            << "COMMIT; BEGIN READ WRITE; DELETE FROM folio_orders; COMMIT"
+            << "more than one statement";
+        QTest::newRow("CREATE TABLE") << "CREATE TABLE folio_new (x integer)" << ReadOnly;
+    }
 }
 
 const QStringList ExpectedShop = {QStringLiteral("张三: 钢笔=12.5 复印纸=30 计算器=99.9"),
@@ -156,7 +210,7 @@ private Q_SLOTS:
         Q.ParamByName(QStringLiteral("name"))->SetAsString(QStringLiteral("张三"));
         Q.ParamByName(QStringLiteral("min"))->SetAsFloat(20);
         Q.Open();
-        QCOMPARE(Q.RecordCount(), 2);
+        QCOMPARE(Q.RecordCount(), 0); // unknown until the rows have been read
         QVERIFY(qobject_cast<TIntegerField*>(Q.FieldByName(QStringLiteral("ID"))));
         QVERIFY(qobject_cast<TStringField*>(Q.FieldByName(QStringLiteral("name"))));
         QVERIFY(qobject_cast<TFloatField*>(Q.FieldByName(QStringLiteral("amount"))));
@@ -168,6 +222,7 @@ private Q_SLOTS:
         QCOMPARE(Q.FieldByName(QStringLiteral("amount"))->DisplayText(), QStringLiteral("99.9"));
         Q.Next();
         QVERIFY(Q.Eof());
+        QCOMPARE(Q.RecordCount(), 2);
         Q.Prior();
         QCOMPARE(Q.FieldByName(QStringLiteral("amount"))->AsFloat(), 30.0);
         Q.Close();
@@ -181,8 +236,10 @@ private Q_SLOTS:
         Q.Close();
         Q.ParamByName(QStringLiteral("name"))->SetAsString(QStringLiteral("O'Brien"));
         Q.Open();
-        QCOMPARE(Q.RecordCount(), 1);
         QCOMPARE(Q.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("O'Brien"));
+        Q.Next();
+        QVERIFY(Q.Eof());
+        QCOMPARE(Q.RecordCount(), 1);
     }
 
     void sqliteErrors()
@@ -230,6 +287,169 @@ private Q_SLOTS:
         QCOMPARE(MasterDetail(Master, Detail), ExpectedShop);
     }
 
+    // A report's SQLite connection is read-only: a writing statement fails with SQLite's own error, named,
+    // and leaves the database as it was, with no new file beside it. (Before, DELETE ... RETURNING emptied
+    // a table with success.)
+    void sqliteWritesAreRefused_data() { HostileStatements(QStringLiteral("QSQLITE")); }
+    void sqliteWritesAreRefused()
+    {
+        QFETCH(QString, Sql);
+        QFETCH(QString, Refusal);
+        QTemporaryDir Dir;
+        const QString File = Dir.filePath(QStringLiteral("shop.db"));
+        {
+            TQuery Setup;
+            Setup.SetDatabaseName(File);
+            CreateShop(Setup);
+        }
+        TQuery Q;
+        Q.SetName(QStringLiteral("Query1"));
+        Q.SetDatabaseName(File);
+        Q.SetSQLText(Sql.contains(QLatin1String("%1")) ? Sql.arg(Dir.path()) : Sql);
+        try {
+            Q.Open();
+            QFAIL("the statement ran");
+        } catch (const EPlatformError& E) {
+            QVERIFY2(E.Message().startsWith(QLatin1String("Query1: ")), qPrintable(E.Message()));
+            QVERIFY2(E.Message().contains(Refusal), qPrintable(E.Message()));
+        }
+        QVERIFY(!Q.Active());
+        QCOMPARE(CountRows(Q, QStringLiteral("folio_orders")), 4);
+        QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("shop.db")});
+    }
+
+    // A database file that does not exist is an error, not a new empty database.
+    void sqliteMissingDatabase()
+    {
+        QTemporaryDir Dir;
+        const QString File = Dir.filePath(QStringLiteral("missing.db"));
+        TQuery Q;
+        Q.SetName(QStringLiteral("Query1"));
+        Q.SetDatabaseName(File);
+        Q.SetSQLText(QStringLiteral("SELECT 1"));
+        try {
+            Q.Open();
+            QFAIL("opened a database that does not exist");
+        } catch (const EPlatformError& E) {
+            QCOMPARE(E.Message(), File + QStringLiteral(": the database file does not exist"));
+        }
+        QVERIFY(!QFileInfo::exists(File));
+    }
+
+    // Rows come as the cursor moves, so an endless result opens at once; the cursor steps back one row
+    // (as the data loop does around group footers) and no further; First runs the statement again.
+    void rowsAreFetchedAsTheCursorMoves()
+    {
+        TQuery Q;
+        Q.SetName(QStringLiteral("Query1"));
+        Q.SetSQLText(QStringLiteral(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"));
+        Q.Open();
+        TField* X = Q.FieldByName(QStringLiteral("x"));
+        QCOMPARE(X->AsInteger(), 1);
+        for (int I = 0; I < 1000; ++I)
+            Q.Next();
+        QCOMPARE(X->AsInteger(), 1001);
+        QCOMPARE(Q.RecordCount(), 0); // not known: the rows have no end
+        Q.Prior();
+        QCOMPARE(X->AsInteger(), 1000);
+        Q.Next();
+        Q.Prior();
+        try {
+            Q.Prior();
+            QFAIL("stepped back two rows");
+        } catch (const EPlatformError& E) {
+            QVERIFY2(E.Message().contains(QLatin1String("step back one row only")), qPrintable(E.Message()));
+        }
+        Q.First();
+        QCOMPARE(X->AsInteger(), 1);
+    }
+
+    // A statement is ended at the time limit with an error that says so: one that never returns a row, and
+    // one whose rows never end, read one at a time (the time counts from its start to its last row, as on
+    // PostgreSQL; counted per row, endless rows that print nothing ran for good).
+    void statementTimeLimit_data()
+    {
+        QTest::addColumn<QString>("Sql");
+        QTest::addColumn<bool>("ReadRows");
+        QTest::newRow("a statement that never returns a row")
+            << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) FROM c"
+            << false;
+        QTest::newRow("rows without end, each one quick")
+            << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c" << true;
+    }
+    void statementTimeLimit()
+    {
+        QFETCH(QString, Sql);
+        QFETCH(bool, ReadRows);
+        TQuery::SetStatementTimeout(1);
+        const auto Restore = qScopeGuard([] { TQuery::SetStatementTimeout(300); });
+        TQuery Q;
+        Q.SetName(QStringLiteral("Query1"));
+        Q.SetSQLText(Sql);
+        QElapsedTimer Guard; // a hang guard, not a speed figure
+        Guard.start();
+        try {
+            Q.Open();
+            QVERIFY2(ReadRows, "the statement returned");
+            while (!Q.Eof() && Guard.elapsed() < 60000)
+                Q.Next();
+            QFAIL("the rows were read past the time limit");
+        } catch (const EPlatformError& E) {
+            QCOMPARE(E.Message(),
+                     QStringLiteral(
+                         "Query1: the SQL statement ran longer than the time limit of 1 seconds and was "
+                         "ended"));
+        }
+        if (!ReadRows)
+            QVERIFY(!Q.Active());
+    }
+
+    // The same on PostgreSQL: sessions read in read-only transactions, and the server ends a statement at
+    // the time limit.
+    void postgresWritesAreRefused_data() { HostileStatements(QStringLiteral("QPSQL")); }
+    void postgresWritesAreRefused()
+    {
+        QFETCH(QString, Sql);
+        QFETCH(QString, Refusal);
+        if (qEnvironmentVariableIsEmpty("FOLIO_PG_HOST"))
+            QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
+        TQuery Setup, Q;
+        ConnectPostgres(Setup);
+        ConnectPostgres(Q);
+        CreateShop(Setup);
+        Q.SetName(QStringLiteral("Query1"));
+        Q.SetSQLText(Sql);
+        try {
+            Q.Open();
+            QFAIL("the statement ran");
+        } catch (const EPlatformError& E) {
+            QVERIFY2(E.Message().startsWith(QLatin1String("Query1: ")), qPrintable(E.Message()));
+            QVERIFY2(E.Message().contains(Refusal), qPrintable(E.Message()));
+        }
+        QCOMPARE(CountRows(Setup, QStringLiteral("folio_orders")), 4);
+        Exec(Setup, QStringLiteral("DROP TABLE folio_orders"));
+        Exec(Setup, QStringLiteral("DROP TABLE folio_customers"));
+    }
+    void postgresStatementTimeLimit()
+    {
+        if (qEnvironmentVariableIsEmpty("FOLIO_PG_HOST"))
+            QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
+        TQuery::SetStatementTimeout(1);
+        const auto Restore = qScopeGuard([] { TQuery::SetStatementTimeout(300); });
+        TQuery Q;
+        ConnectPostgres(Q);
+        Q.SetName(QStringLiteral("Query1"));
+        Q.SetSQLText(QStringLiteral("SELECT pg_sleep(60)"));
+        try {
+            Q.Open();
+            QFAIL("the statement returned");
+        } catch (const EPlatformError& E) {
+            QVERIFY2(E.Message().contains(QLatin1String("ran longer than the time limit of 1 seconds")),
+                     qPrintable(E.Message()));
+        }
+    }
+
     // A server that accepts the connection and never answers gives a clear error after the connect
     // timeout instead of holding the program for good. The server is a Unix socket nobody reads from.
     void silentServer()
@@ -268,21 +488,22 @@ private Q_SLOTS:
         const QByteArray Host = qgetenv("FOLIO_PG_HOST");
         if (Host.isEmpty())
             QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
-        auto Connect = [](TQuery& Q) {
-            Q.SetDriverName(QStringLiteral("QPSQL"));
-            Q.SetHostName(qEnvironmentVariable("FOLIO_PG_HOST"));
-            Q.SetPort(qEnvironmentVariableIntValue("FOLIO_PG_PORT"));
-            Q.SetUserName(qEnvironmentVariable("FOLIO_PG_USER"));
-            Q.SetDatabaseName(qEnvironmentVariable("FOLIO_PG_DB"));
-        };
         try {
-            RunPostgres(Connect);
+            RunPostgres(ConnectPostgres);
         } catch (const std::exception& E) {
             QFAIL(E.what());
         }
     }
 
 private:
+    static void ConnectPostgres(TQuery& Q)
+    {
+        Q.SetDriverName(QStringLiteral("QPSQL"));
+        Q.SetHostName(qEnvironmentVariable("FOLIO_PG_HOST"));
+        Q.SetPort(qEnvironmentVariableIntValue("FOLIO_PG_PORT"));
+        Q.SetUserName(qEnvironmentVariable("FOLIO_PG_USER"));
+        Q.SetDatabaseName(qEnvironmentVariable("FOLIO_PG_DB"));
+    }
     template <class F> void RunPostgres(F Connect)
     {
         TQuery Setup, Master, Detail;

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(Table);
         QVERIFY(!Table->Active());
         bool PrintReport = true;
-        Form.Report1BeforePrint(&Form, &PrintReport);
+        Form.Report1BeforePrint(nullptr, PrintReport);
         QVERIFY(PrintReport);
         QVERIFY(Table->Active());
         QCOMPARE(Table->FieldCount(), 4);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         TReader::ReadFile(DefinitionPath(QStringLiteral("report2.qrd")), &Form);
         Form.SetDatabaseDirectory(QStringLiteral(FOLIO_SAMPLE_DATA_DIR));
         bool PrintReport = true;
-        Form.Report1BeforePrint(&Form, &PrintReport);
+        Form.Report1BeforePrint(nullptr, PrintReport);
         QVERIFY(Form.Table()->FindField(QStringLiteral("PNO")));
         QVERIFY(!Form.Table()->Eof());
     }
@@ -188,7 +188,7 @@ private Q_SLOTS:
         Form.SetDatabaseDirectory(QStringLiteral(FOLIO_SAMPLE_DATA_DIR));
         bool PrintReport = true;
         try {
-            Form.Report1BeforePrint(&Form, &PrintReport);
+            Form.Report1BeforePrint(nullptr, PrintReport);
             QFAIL("the table opened");
         } catch (const EPlatformError& E) {
             QVERIFY2(E.Message().contains(QStringLiteral("WHZZ.DBF")), qPrintable(E.Message()));

@@ -53,6 +53,15 @@ int TComponent::ComponentCount() const
     return N;
 }
 
+QList<TComponent*> TComponent::OwnedComponents() const
+{
+    QList<TComponent*> Owned;
+    for (QObject* O : children())
+        if (auto* C = qobject_cast<TComponent*>(O))
+            Owned.append(C);
+    return Owned;
+}
+
 TComponent* TComponent::Components(int Index) const
 {
     int N = 0;

@@ -71,6 +71,9 @@ public:
     TComponent* Owner() const;
     int ComponentCount() const;
     TComponent* Components(int Index) const;
+    // Every owned component in order, in one pass (Components(I) walks the children each time, so a loop
+    // over it takes time in the square of their number).
+    QList<TComponent*> OwnedComponents() const;
     // The owned component of that name (case-insensitive), or null.
     TComponent* FindComponent(const QString& AName) const;
 
@@ -96,6 +99,10 @@ public:
 
     // Called by the definition reader once the whole definition is read and references are resolved.
     virtual void Loaded() {}
+    // Called by the definition reader after every component it read has had Loaded(), in the same order:
+    // for work that needs the whole tree loaded, done once rather than once per loaded child (a report
+    // places its bands here, not again after each band).
+    virtual void LoadFinished() {}
     // The components the definition writer stores inside this one, in order: by default every owned
     // component. A component that owns run-time helpers leaves them out here.
     virtual QList<TComponent*> StoredComponents() const;

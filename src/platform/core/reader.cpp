@@ -3,6 +3,7 @@
 #include "platform/core/classregistry.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
+#include "platform/core/handlerregistry.h"
 #include "platform/core/storedproperty.h"
 
 #include <QFile>
@@ -88,6 +89,7 @@ TComponent* TReader::ReadFile(const QString& FileName, TComponent* Root, const Q
     QFile F(FileName);
     if (!F.open(QIODevice::ReadOnly))
         throw EDefinitionError(FileName, 0, 0, F.errorString());
+    NoteInputFile(FileName);
     if (F.size() > MaxFileSize)
         throw EDefinitionError(FileName, 0, 0, QStringLiteral("file larger than %1 bytes").arg(MaxFileSize));
     const QByteArray Bytes = F.read(MaxFileSize + 1);
@@ -141,9 +143,17 @@ TComponent* TReader::Read(const QString& Text, TComponent* Root, TComponent* Own
             C->SetLoading(false);
             Guard(FWhere.value(C), QString(), [&] { C->Loaded(); });
         }
-    } catch (...) {
         for (TComponent* C : FLoaded)
+            Guard(FWhere.value(C), QString(), [&] { C->LoadFinished(); });
+    } catch (...) {
+        for (TComponent* C : FLoaded) {
             C->SetLoading(false);
+            // What stays (a root passed in) leaves the held state the load put it in.
+            try {
+                C->LoadFinished();
+            } catch (...) {
+            }
+        }
         // Free what this read created; the outermost created components take their children along.
         const QSet<TComponent*> Created(FCreated.cbegin(), FCreated.cend());
         QList<TComponent*> Top;
@@ -235,10 +245,21 @@ void TReader::ReadProperty(TComponent* C, const TDefProperty& P)
             }
             FFixups.append({Target, QByteArray(SP->Meta.name()), P.Value.Text, P.ValueAt});
             return;
-        default:
+        default: {
             // The property's own messages name it.
             Guard(P.ValueAt, QString(), [&] { SP->Set(Target, P.Value); });
+            // A handler name must name a registered handler of its event on an owner, checked now rather
+            // than when the event first fires.
+            const QString Signature =
+                THandlerRegistry::DeclaredSignature(Target->metaObject(), SP->Meta.name());
+            if (!Signature.isEmpty()) {
+                const QString Why = THandlerRegistry::Refusal(Target, SP->Name(),
+                                                              SP->Meta.read(Target).toString(), Signature);
+                if (!Why.isEmpty())
+                    Fail(P.ValueAt, Why);
+            }
             return;
+        }
         }
     }
     // The extra stored properties the class defines.

@@ -242,6 +242,7 @@ public:
             ::close(Fd);
             throw EPlatformError(FileName, QStringLiteral("is not a regular file"));
         }
+        NoteInputFile(FileName);
         return std::make_unique<TSource>(Fd, qint64(St.st_size));
     }
 
@@ -282,7 +283,8 @@ void TDbfFile::Open(const QString& FileName, int CodePage)
 {
     Close();
     FName = FileName;
-    if (!QFileInfo::exists(FileName))
+    // A link that loops or leads nowhere is left to the open, which says which it is.
+    if (!QFileInfo::exists(FileName) && !QFileInfo(FileName).isSymLink())
         Fail(QStringLiteral("table file not found"));
     Attach(TSource::OpenFile(FileName, QStringLiteral("table file")), CodePage,
            [Dir = QFileInfo(FileName).dir()](const QStringList& Candidates,

@@ -1,6 +1,7 @@
 #include "platform/data/table.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,12 @@ void TTable::SetTableName(const QString& Value)
 {
     CheckInactive();
     FTableName = Value;
+}
+
+void TTable::SetDataFolder(const QString& Value)
+{
+    CheckInactive();
+    FDataFolder = Value;
 }
 
 void TTable::SetCodePage(int Value)
@@ -72,7 +79,7 @@ QStringList TTable::TableFileCandidates() const
     // Definitions made on Windows name directories and tables with backslashes; a name without an
     // extension means a .DBF file, or failing that a file of exactly that name. A name that really holds
     // a backslash is tried as it stands last.
-    QString Dir = FDatabaseName;
+    QString Dir = FDataFolder.isEmpty() ? FDatabaseName : FDataFolder;
     Dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QStringList Names;
     QString Name = FTableName;
@@ -114,12 +121,29 @@ void TTable::OpenSource()
 {
     if (FTableName.isEmpty())
         throw EPlatformError(Name(), QStringLiteral("no table name given"));
+    // File names end at a NUL for the system: 'T.DBF'#0'x' would quietly open T.DBF.
+    if (FTableName.contains(QChar(0)))
+        throw EPlatformError(Name(), QStringLiteral("the table name holds a NUL character"));
+    if (FDatabaseName.contains(QChar(0)))
+        throw EPlatformError(Name(), QStringLiteral("the database name holds a NUL character"));
+    if (!FDataFolder.isEmpty())
+        PathInsideFolder(FDataFolder, FTableName, QStringLiteral("table"));
     const QString Path = TableFileName();
     const QFileInfo Info(Path);
     if (!Info.dir().exists())
         throw EPlatformError(Path,
                              QStringLiteral("the database directory %1 does not exist").arg(Info.path()));
+    if (!FDataFolder.isEmpty())
+        RequireInsideFolder(FDataFolder, Path, QStringLiteral("table file"));
     FFile.Open(Path, FCodePage);
+    if (!FDataFolder.isEmpty() && !FFile.MemoFileName().isEmpty()) {
+        try {
+            RequireInsideFolder(FDataFolder, FFile.MemoFileName(), QStringLiteral("memo file"));
+        } catch (...) {
+            FFile.Close();
+            throw;
+        }
+    }
     FRecord = -1;
 }
 

@@ -28,6 +28,12 @@ public:
     int CodePage() const { return FCodePage; }
     void SetCodePage(int Value);
 
+    // Confines the table to a folder (a batch run's data folder): DatabaseName is then ignored, TableName
+    // must name a file inside the folder (no absolute name, no ".."), and the table and memo files, followed
+    // through their links, must lie inside it. Not published: the program sets it, never a definition.
+    QString DataFolder() const { return FDataFolder; }
+    void SetDataFolder(const QString& Value);
+
     // The path the table is opened from: the first of TableFileCandidates that exists (letter case aside),
     // else the first candidate.
     QString TableFileName() const;
@@ -54,6 +60,7 @@ private:
     void CheckInactive() const;
     QString FDatabaseName;
     QString FTableName;
+    QString FDataFolder;
     int FCodePage = 0;
     TDbfFile FFile;
     int FRecord = -1;

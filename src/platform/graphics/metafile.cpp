@@ -4,6 +4,7 @@
 #include "platform/core/fileaccess.h"
 #include "platform/graphics/emfchecker.h"
 #include "platform/graphics/emfplayer.h"
+#include "platform/graphics/imagealloc.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -260,11 +261,7 @@ QImage TMetafile::ToImage(double Scale, QStringList* Warnings) const
     if (!(W >= 1 && H >= 1))
         throw EPlatformError(QString(),
                              FSizeProblem.isEmpty() ? QStringLiteral("picture has no size") : FSizeProblem);
-    if (W > 32767 || H > 32767 || W * H > double(1 << 28))
-        throw EPlatformError(QString(),
-                             QStringLiteral("picture too large to draw: %1 x %2 pixels").arg(W).arg(H));
-    QImage Img(static_cast<int>(W), static_cast<int>(H), QImage::Format_RGB32);
-    Img.fill(Qt::white);
+    QImage Img = NewImage(W, H, QStringLiteral("page image"));
     QPainter P(&Img);
     Play(P, QRectF(0, 0, FWidth * Scale, FHeight * Scale), Warnings);
     return Img;

@@ -6,6 +6,9 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+
+class QSqlQuery;
 
 namespace folio {
 
@@ -14,7 +17,13 @@ namespace folio {
 // DatabaseName). ConnectionName, when set, uses an existing Qt SQL connection of that name instead, so
 // several queries can share one database. No password is stored: PostgreSQL takes it from the usual
 // PGPASSWORD variable or ~/.pgpass. Parameters (":name") are always bound, never pasted into the text.
-// The result rows are read once on open and kept, so the cursor can also move back.
+//
+// A definition is outside input, so a query reads and never writes: the connections it makes open SQLite
+// files read-only (a missing file is an error, not a new empty database) and run PostgreSQL sessions in
+// read-only transactions, so a writing statement fails with the database's own read-only error. The SQL
+// text is one statement. Rows are fetched as the cursor moves on, never gathered whole; the cursor keeps
+// the row before the current one, so it can step back once (as the data loop does around group footers).
+// A statement that runs longer than the time limit is ended with an error saying so.
 class TQuery : public TDBDataSet
 {
     Q_OBJECT
@@ -54,11 +63,26 @@ public:
     int ParamCount() const { return FParams.Count(); }
     TParam* ParamByName(const QString& Name) const;
 
-    // Runs a statement that returns no rows (CREATE, INSERT, ...) with the current parameters.
+    // Runs a statement that returns no rows (CREATE, INSERT, ...) with the current parameters; on a
+    // read-only connection only what reads succeeds.
     void ExecSQL();
+
+    // Lets the connections this query makes write (for programs and tests that prepare data). Not a
+    // published property: no definition can switch it on. Off at creation.
+    bool Writable() const { return FWritable; }
+    void SetWritable(bool Value);
+    // Confines an SQLite database to a folder (a batch run's data folder): DatabaseName must then name a
+    // file inside it (no absolute name, no ".."), also when followed through its links. Not published.
+    QString DataFolder() const { return FDataFolder; }
+    void SetDataFolder(const QString& Value);
 
     // Seconds a connection to a database server may take before it fails.
     static constexpr int ConnectTimeout = 5;
+    // Seconds a statement may run before it is ended (0: no limit), for every query of the program; 300
+    // at start. The time runs from the statement's start to its last row, as PostgreSQL counts it on the
+    // server: a result without end is ended too, even when no row of it reaches a page.
+    static int StatementTimeout();
+    static void SetStatementTimeout(int Seconds);
 
 protected:
     void OpenSource() override;
@@ -67,7 +91,8 @@ protected:
     bool SourceFirst() override;
     bool SourceNext() override;
     bool SourcePrior() override;
-    int SourceRecordCount() const override { return int(FRows.size()); }
+    // Known once the rows have been read to their end; 0 (unknown) before.
+    int SourceRecordCount() const override;
     QVariant SourceValue(int Column) const override;
 
 private:
@@ -75,6 +100,8 @@ private:
     void DropConnection();
     QString Connection();
     void Run(bool WantRows);
+    bool Fetch();
+    void ThrowStatementError(const QString& What, const QSqlQuery& Q) const;
 
     QString FDriverName = QStringLiteral("QSQLITE");
     QString FDatabaseName;
@@ -87,9 +114,16 @@ private:
     QStringList FOccurrences;
     TParams FParams;
     QString FOwnConnection; // the Qt connection this query made, kept across reopening
+    bool FWritable = false;
+    QString FDataFolder;
     QList<TColumnInfo> FColumns;
-    QList<QList<QVariant>> FRows;
-    int FRow = -1;
+    std::unique_ptr<QSqlQuery> FCursor; // the open result, fetched forward
+    QList<QList<QVariant>> FWindow;     // the last rows fetched, at most two: the one before and the newest
+    qint64 FWindowStart = 0;            // row number of FWindow's first row
+    qint64 FRow = -1;                   // row number of the current row
+    bool FEnded = false;                // the result has no more rows
+    struct TTimeLimit;
+    std::unique_ptr<TTimeLimit> FTimeLimit; // the deadline the SQLite progress handler watches
 };
 
 } // namespace folio
