@@ -105,19 +105,30 @@ void BM_PlayOntoImage(benchmark::State& State)
 }
 BENCHMARK(BM_PlayOntoImage);
 
-// Measuring texts that never repeat (a listing's names): Qt's text engine shapes each one; the width
-// model sums character advances and pair kerning. Both give the same widths.
-QStringList UniqueTexts()
+// Measuring texts that never repeat: Qt's text engine shapes each one; the width model sums character
+// advances and pair kerning. Both give the same widths. Argument 0: a listing's Latin names; 1: a ledger's
+// Chinese remarks (a bookkeeping word and a number, one in ten with a Latin word), whose Han characters
+// come from a fallback face.
+QStringList UniqueTexts(int Kind)
 {
+    const QStringList Words = {
+        QStringLiteral("\u529E\u516C\u7528\u54C1"), QStringLiteral("\u623F\u79DF"),
+        QStringLiteral("\u6C34\u7535\u8D39"),       QStringLiteral("\u62A5\u9500\u5DEE\u65C5\u8D39"),
+        QStringLiteral("\u5E94\u4ED8\u8D26\u6B3E"), QStringLiteral("\u5DE5\u8D44")};
     QStringList R;
     for (int I = 0; I < 100000; ++I)
-        R << QStringLiteral("Record %1 of customer AV-%2").arg(I).arg(I * 7919 % 100003);
+        if (Kind == 0)
+            R << QStringLiteral("Record %1 of customer AV-%2").arg(I).arg(I * 7919 % 100003);
+        else if (I % 10 == 3)
+            R << QStringLiteral("Office %1%2").arg(Words[I % Words.size()]).arg(I % 1000);
+        else
+            R << QStringLiteral("%1 %2").arg(Words[I * 7 % Words.size()]).arg(I * 7919 % 1000000);
     return R;
 }
 
 void BM_TextWidthShaped(benchmark::State& State)
 {
-    const QStringList Texts = UniqueTexts();
+    const QStringList Texts = UniqueTexts(static_cast<int>(State.range(0)));
     const QFont F = MakeQFont(QStringLiteral("Arial"), -13, {});
     const QFontMetrics M(F);
     qsizetype I = 0;
@@ -125,11 +136,11 @@ void BM_TextWidthShaped(benchmark::State& State)
         benchmark::DoNotOptimize(M.horizontalAdvance(Texts[I++ % Texts.size()]));
     State.counters["texts/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TextWidthShaped);
+BENCHMARK(BM_TextWidthShaped)->Arg(0)->Arg(1);
 
 void BM_TextWidthModelled(benchmark::State& State)
 {
-    const QStringList Texts = UniqueTexts();
+    const QStringList Texts = UniqueTexts(static_cast<int>(State.range(0)));
     const QFont F = MakeQFont(QStringLiteral("Arial"), -13, {});
     TTextWidthModel Model(F);
     qsizetype I = 0;
@@ -137,7 +148,7 @@ void BM_TextWidthModelled(benchmark::State& State)
         benchmark::DoNotOptimize(Model.TextWidth(Texts[I++ % Texts.size()]));
     State.counters["texts/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TextWidthModelled);
+BENCHMARK(BM_TextWidthModelled)->Arg(0)->Arg(1);
 
 } // namespace
 

@@ -2,10 +2,16 @@
 // argument): the table is written, the stored definition read, the pages built into the page store and
 // saved to a report file, each step timed apart; the resident memory is sampled as the pages go by and the
 // peak is printed at the end. A plain program: one build is the measurement.
-// Usage: bench_report1 [RECORDS] [FOLDER]
+// With "ledger" the remarks differ on every row (a bookkeeping word and a number, as bench/compare's report 1
+// table); "writer=on" / "writer=off" force the pages to be written into the page store on a thread of their
+// own or by the building thread (otherwise: on when the process may use more than one processor);
+// "save=during" starts saving the report file with the first page, so that it is written while the pages are
+// built (as folio render does), instead of copying the page store at the end.
+// Usage: bench_report1 [RECORDS] [FOLDER] [ledger] [writer=on|off] [save=during]
 #include "engine/report.h"
 #include "expr/environment.h"
 #include "platform/core/reader.h"
+#include "printer/pagelist.h"
 #include "printer/printer.h"
 #include "processstats.h"
 #include "report1table.h"
@@ -27,6 +33,24 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
     const int Records = argc > 1 ? std::max(0, atoi(argv[1])) : 1000000;
+    bool Ledger = false, SaveDuring = false;
+    for (int I = 3; I < argc; ++I) {
+        const QByteArray A(argv[I]);
+        if (A == "ledger")
+            Ledger = true;
+        else if (A == "writer=on")
+            TQRPageList::SetWriteBehindChoice(TQRPageList::TWriteBehindChoice::On);
+        else if (A == "save=during")
+            SaveDuring = true;
+        else if (A == "writer=off")
+            TQRPageList::SetWriteBehindChoice(TQRPageList::TWriteBehindChoice::Off);
+        else {
+            std::fprintf(stderr, "bench_report1: unknown option %s\n", argv[I]);
+            return 2;
+        }
+    }
+    std::printf("pages written %s\n",
+                TQRPageList::WriteBehindGains() ? "on a thread of their own" : "by the building thread");
     RegisterFolioClasses();
     InitializeEvaluator();
     // The program and the tool pump events every 5 ms during a build: measure what they do.
@@ -34,14 +58,14 @@ int main(int argc, char** argv)
 
     // A folder given as the second argument keeps the table and the report file (for other tools to use).
     QTemporaryDir Temporary;
-    const QDir Dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : Temporary.path());
+    const QDir Dir(argc > 2 && argv[2][0] ? QString::fromLocal8Bit(argv[2]) : Temporary.path());
     if (!Dir.exists()) {
         std::fprintf(stderr, "bench_report1: %s is not a folder\n", qPrintable(Dir.path()));
         return 1;
     }
     QElapsedTimer Clock;
     Clock.start();
-    bench::WriteReport1Table(Dir.filePath(QStringLiteral("WHZZ.DBF")), Records);
+    bench::WriteReport1Table(Dir.filePath(QStringLiteral("WHZZ.DBF")), Records, Ledger);
     std::printf("write table       %9d records  %8.2f s\n", Records, Clock.nsecsElapsed() / 1e9);
 
     TForm2 Form;
@@ -55,7 +79,10 @@ int main(int argc, char** argv)
     const double Before = bench::StatusMegabytes("VmRSS:");
     double Sampled = 0;
     int Pages = 0;
+    const QString Saved = Dir.filePath(QStringLiteral("REPORT1.QRP"));
     Report->SetOnEndPage([&](TQRCustomReport*) {
+        if (SaveDuring && Pages == 0)
+            Report->ReportPrinter()->PageStore().BeginSaveAs(Saved);
         if (++Pages % 10000 == 0) {
             Sampled = bench::StatusMegabytes("VmRSS:");
             std::printf("  page %6d      resident %8.1f MiB\n", Pages, Sampled);
@@ -80,7 +107,6 @@ int main(int argc, char** argv)
                 BuildCpu > 0 ? Printer->PagesProduced() / BuildCpu : 0.0);
 
     Clock.restart();
-    const QString Saved = Dir.filePath(QStringLiteral("REPORT1.QRP"));
     Printer->SaveReportFile(Saved);
     std::printf("save report file  %9lld bytes    %8.2f s\n", static_cast<long long>(QFileInfo(Saved).size()),
                 Clock.nsecsElapsed() / 1e9);

@@ -68,7 +68,8 @@ std::unique_ptr<TComponent> LoadDefinition(const QString& FileName, TQRCustomRep
 
 // Shows the build's progress on a terminal (the printer's progress messages) as a bar with the pages made
 // so far and pages per second; nothing otherwise. Redrawn at most ten times a second. Hands each stored page
-// to EachPage when one is set.
+// to EachPage when one is set; with a file to save to, starts saving the page store there once the first
+// page is stored, so that the file is written while the report is built.
 class TTerminalProgress : public QObject, public TQRPageSink
 {
 public:
@@ -84,8 +85,11 @@ public:
     }
     void SetReport(TQRCustomReport* Report) { FReport = Report; }
     void SetEachPage(TEachPage EachPage) { FEachPage = std::move(EachPage); }
+    void SetSaveAs(const QString& Path) { FSaveAs = Path; }
     void PageStored(const TMetafile& Page, int PageNumber) override
     {
+        if (PageNumber == 1 && !FSaveAs.isEmpty() && FReport && FReport->ReportPrinter())
+            FReport->ReportPrinter()->PageStore().BeginSaveAs(FSaveAs);
         if (FEachPage)
             FEachPage(Page, PageNumber);
     }
@@ -123,6 +127,7 @@ private:
     qint64 FLastDraw = 0; // the first draw waits a tenth of a second, so that short builds show nothing
     TQRCustomReport* FReport = nullptr;
     TEachPage FEachPage;
+    QString FSaveAs;
 };
 
 // Runs Body, naming the definition in front of any failure it raises, whatever part of the definition
@@ -223,6 +228,7 @@ int RunRender(const QStringList& Args)
         RequireNotAnInput(Output);
         std::unique_ptr<TComponent> Root;
         TTerminalProgress Progress;
+        Progress.SetSaveAs(Output);
         const auto Printer = Build(Definition, A.Value(QStringLiteral("--data")), Root, &Progress);
         Printer->SaveReportFile(Output);
         Progress.Clear();

@@ -6,16 +6,19 @@
 #include "platform/core/fileaccess.h"
 #include "platform/graphics/metafile.h"
 #include "printer/compress.h"
+#include "printer/pagewriter.h"
 #include "printer/reportfileerror.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sched.h>
 
 namespace folio {
 
@@ -125,14 +128,107 @@ TQRPageList::TQRPageList() : FOutline(std::make_unique<TQROutline>()) {}
 
 TQRPageList::~TQRPageList()
 {
+    // The writing thread takes the page lock for each page: it ends before the lock is taken here.
+    FWriter.reset();
     QMutexLocker Lock(&FPageLock);
+    DropPendingSave();
     FPageStream.reset();
     FOutline.reset();
 }
 
+void TQRPageList::DropPendingSave()
+{
+    if (FPageStream)
+        FPageStream->SetMirror(nullptr);
+    FPendingSave.reset();
+}
+
+namespace {
+std::atomic<TQRPageList::TWriteBehindChoice> WriteBehindChoice = TQRPageList::TWriteBehindChoice::Auto;
+} // namespace
+
+bool TQRPageList::WriteBehindGains()
+{
+    switch (WriteBehindChoice.load()) {
+    case TWriteBehindChoice::On:
+        return true;
+    case TWriteBehindChoice::Off:
+        return false;
+    case TWriteBehindChoice::Auto:
+        break;
+    }
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    if (sched_getaffinity(0, sizeof Set, &Set) != 0)
+        return false;
+    return CPU_COUNT(&Set) > 1;
+}
+
+void TQRPageList::SetWriteBehindChoice(TWriteBehindChoice Choice)
+{
+    WriteBehindChoice = Choice;
+}
+
+void TQRPageList::SetWriteBehind(bool Value)
+{
+    if (Value == FWriteBehind)
+        return;
+    // Pages already handed over are written before the appends write their own pages again.
+    Settle();
+    FWriteBehind = Value;
+    RestartWriter();
+}
+
+void TQRPageList::RestartWriter()
+{
+    FWriter.reset();
+    if (FWriteBehind)
+        FWriter = std::make_unique<TQRPageWriter>(
+            [this](const QByteArray& Picture, std::int32_t Number) {
+                QMutexLocker Lock(&FPageLock);
+                WriteRecord(Picture, Number);
+            },
+            MaxPagesBehind);
+}
+
+void TQRPageList::Settle() const
+{
+    if (!FWriter)
+        return;
+    FWriter->Wait();
+    std::lock_guard<std::mutex> Guard(FAppendLock);
+    if (FWriter->Failure())
+        FStoredPageCount = std::min(FStoredPageCount.load(), FWriter->FailedPage() - 1);
+}
+
+void TQRPageList::RaiseWriteFailure()
+{
+    if (!FWriter)
+        return;
+    if (const std::exception_ptr Failure = FWriter->Failure()) {
+        FStoredPageCount = std::min(FStoredPageCount.load(), FWriter->FailedPage() - 1);
+        std::rethrow_exception(Failure);
+    }
+}
+
+TQRStream* TQRPageList::PageStream() const
+{
+    Settle();
+    return FPageStream.get();
+}
+
+const TQRFileHeader& TQRPageList::Header() const
+{
+    Settle();
+    return FHeader;
+}
+
 void TQRPageList::SetPageStream(std::unique_ptr<TQRStream> Stream)
 {
+    // A fresh stream starts a fresh run: pages still waiting for the old one are dropped.
+    RestartWriter();
     QMutexLocker Lock(&FPageLock);
+    DropPendingSave();
     FPageStream = std::move(Stream);
     FOpenedFile.clear();
     FHeader = TQRFileHeader();
@@ -141,7 +237,9 @@ void TQRPageList::SetPageStream(std::unique_ptr<TQRStream> Stream)
 
 void TQRPageList::ReleaseStream()
 {
+    RestartWriter();
     QMutexLocker Lock(&FPageLock);
+    DropPendingSave();
     FPageStream.reset();
     FOpenedFile.clear();
     ClearIndex();
@@ -169,10 +267,21 @@ void TQRPageList::Damaged(const QString& Detail) const
 
 void TQRPageList::WriteHeader()
 {
+    // The final count goes in only when every page handed over is written, and not over a failed one.
+    Settle();
+    {
+        std::lock_guard<std::mutex> Guard(FAppendLock);
+        RaiseWriteFailure();
+    }
     QMutexLocker Lock(&FPageLock);
     if (!FPageStream)
         throw EQRError(QStringLiteral("Page store has no stream"));
-    FHeader = TQRFileHeader::Make(FStoredPageCount, FCompressPages,
+    WriteHeaderRecord(FStoredPageCount);
+}
+
+void TQRPageList::WriteHeaderRecord(qint32 Count)
+{
+    FHeader = TQRFileHeader::Make(Count, FCompressPages,
                                   TQRFileHeader::ToDateTimeValue(QDateTime::currentDateTime()));
     FPageStream->seek(0);
     FPageStream->WriteBuffer(FHeader.Record.constData(), TQRFileHeader::Size);
@@ -180,6 +289,7 @@ void TQRPageList::WriteHeader()
 
 void TQRPageList::ResetCount()
 {
+    RestartWriter();
     QMutexLocker Lock(&FPageLock);
     FStoredPageCount = 0;
     ClearIndex();
@@ -187,7 +297,6 @@ void TQRPageList::ResetCount()
 
 void TQRPageList::AppendPage(const QByteArray& Picture)
 {
-    QMutexLocker Lock(&FPageLock);
     if (!FPageStream)
         throw EQRError(QStringLiteral("Page store has no stream"));
     // Only a whole, valid picture can be read back later.
@@ -195,9 +304,24 @@ void TQRPageList::AppendPage(const QByteArray& Picture)
     const auto Emf = PeekEmfHeader(Picture, &Why);
     if (!Emf || Emf->Bytes != static_cast<quint32>(Picture.size()))
         throw EPlatformError(QString(), QStringLiteral("Metafile is not valid"));
+    if (FWriter) {
+        std::lock_guard<std::mutex> Guard(FAppendLock);
+        RaiseWriteFailure();
+        const qint32 Number = FStoredPageCount + 1;
+        if (!FWriter->Add(Picture, Number))
+            RaiseWriteFailure();
+        FStoredPageCount = Number;
+        return;
+    }
+    QMutexLocker Lock(&FPageLock);
+    const qint32 Number = FStoredPageCount + 1;
+    WriteRecord(Picture, Number);
+    FStoredPageCount = Number;
+}
 
+void TQRPageList::WriteRecord(const QByteArray& Picture, qint32 Number)
+{
     TQRStream& S = *FPageStream;
-    const qint32 OldCount = FStoredPageCount;
     const qint64 OldSize = S.size();
     const qsizetype OldIndexed = FRecordStarts.size();
     const qint64 OldIndexedEnd = FIndexedEnd;
@@ -213,9 +337,8 @@ void TQRPageList::AppendPage(const QByteArray& Picture)
             Coder.Flush();
             FActiveCoder = nullptr;
         }
-        ++FStoredPageCount;
-        if (FStoredPageCount == 1)
-            WriteHeader();
+        if (Number == 1)
+            WriteHeaderRecord(1);
         // The whole record is built first and written at once: its end is known before it is written, so
         // no link is patched afterwards and the stream sees one write per page.
         const qint64 Start = S.size();
@@ -227,10 +350,10 @@ void TQRPageList::AppendPage(const QByteArray& Picture)
             throw EPlatformError(FOpenedFile,
                                  QStringLiteral("the report's pages come to more than the 2 GB a page store "
                                                 "can hold (%1 pages stored)")
-                                     .arg(OldCount));
+                                     .arg(Number - 1));
         QByteArray Record(RecordOverhead + PayloadSize, Qt::Uninitialized);
         char* R = Record.data();
-        qToLittleEndian<qint32>(FStoredPageCount, R);
+        qToLittleEndian<qint32>(Number, R);
         qToLittleEndian<qint32>(static_cast<qint32>(End), R + 4);
         if (FCompressPages) {
             qToLittleEndian<qint32>(static_cast<qint32>(Picture.size()), R + 8);
@@ -241,14 +364,13 @@ void TQRPageList::AppendPage(const QByteArray& Picture)
         qToLittleEndian<qint32>(static_cast<qint32>(Start), R + Record.size() - 4);
         S.seek(Start);
         S.WriteBuffer(Record.constData(), Record.size());
-        if (FRecordStarts.size() == FStoredPageCount - 1) {
+        if (FRecordStarts.size() == Number - 1) {
             FRecordStarts.append(Start);
             FIndexedEnd = End;
         }
     } catch (...) {
         // Leave the store as it was before this page, so later appends keep a sound chain.
         FActiveCoder = nullptr;
-        FStoredPageCount = OldCount;
         FRecordStarts.resize(OldIndexed);
         FIndexedEnd = OldIndexedEnd;
         try {
@@ -313,6 +435,7 @@ qint64 TQRPageList::RecordEnd(qint32 N) const
 
 void TQRPageList::SeekToPage(qint32 N)
 {
+    Settle();
     QMutexLocker Lock(&FPageLock);
     if (!FPageStream || N < 1 || N > FStoredPageCount)
         return;
@@ -322,6 +445,7 @@ void TQRPageList::SeekToPage(qint32 N)
 
 TQRPageRecord TQRPageList::PageRecord(qint32 N)
 {
+    Settle();
     QMutexLocker Lock(&FPageLock);
     TQRPageRecord R;
     if (!FPageStream || N < 1 || N > FStoredPageCount)
@@ -354,8 +478,10 @@ void TQRPageList::AppendPage(const TMetafile& Picture)
 
 std::unique_ptr<TMetafile> TQRPageList::ReadPage(qint32 N)
 {
+    // Waiting for the writing thread is done before the page lock is taken: the thread needs the lock.
+    Settle();
     QMutexLocker Lock(&FPageLock);
-    const std::optional<QByteArray> Bytes = ReadPageBytes(N);
+    const std::optional<QByteArray> Bytes = ReadPageBytesLocked(N);
     if (!Bytes)
         return nullptr;
     auto Picture = std::make_unique<TMetafile>();
@@ -369,7 +495,13 @@ std::unique_ptr<TMetafile> TQRPageList::ReadPage(qint32 N)
 
 std::optional<QByteArray> TQRPageList::ReadPageBytes(qint32 N)
 {
+    Settle();
     QMutexLocker Lock(&FPageLock);
+    return ReadPageBytesLocked(N);
+}
+
+std::optional<QByteArray> TQRPageList::ReadPageBytesLocked(qint32 N)
+{
     if (N < 1 || N > FStoredPageCount || !FPageStream)
         return std::nullopt;
     TQRStream& S = *FPageStream;
@@ -437,7 +569,9 @@ std::optional<QByteArray> TQRPageList::ReadPageBytes(qint32 N)
 
 void TQRPageList::OpenSavedFile(const QString& Path)
 {
+    RestartWriter();
     QMutexLocker Lock(&FPageLock);
+    DropPendingSave();
     FPageStream.reset();
     FStoredPageCount = 0;
     ClearIndex();
@@ -466,7 +600,7 @@ void TQRPageList::OpenSavedFile(const QString& Path)
         // The last page is read as a picture, through the full check of its records: a file whose last
         // page is broken does not load. It also leaves the position at the end of the file.
         if (FStoredPageCount >= 1)
-            ReadPage(FStoredPageCount);
+            ReadPage(FStoredPageCount); // no writing thread has pages for a saved file
     } catch (...) {
         // A file that fails to load leaves no half-open store behind.
         FPageStream.reset();
@@ -477,11 +611,35 @@ void TQRPageList::OpenSavedFile(const QString& Path)
     }
 }
 
-void TQRPageList::SaveAsFile(const QString& Path)
+void TQRPageList::BeginSaveAs(const QString& Path)
 {
+    // The pages handed over so far go into the stream first; the writing thread waits on the page lock
+    // while the file takes what the stream holds.
+    Settle();
     QMutexLocker Lock(&FPageLock);
     if (!FPageStream)
         throw EQRError(QStringLiteral("Page store has no stream"));
+    DropPendingSave();
+    auto File = std::make_unique<TOutputFile>(Path);
+    FPageStream->SetMirror(&File->Device());
+    FPendingSave = std::move(File);
+}
+
+void TQRPageList::SaveAsFile(const QString& Path)
+{
+    Settle();
+    QMutexLocker Lock(&FPageLock);
+    if (!FPageStream)
+        throw EQRError(QStringLiteral("Page store has no stream"));
+    if (FPendingSave && FPageStream->MirrorIntact() &&
+        QFileInfo(FPendingSave->FileName()).absoluteFilePath() == QFileInfo(Path).absoluteFilePath()) {
+        // The file already holds every byte of the store.
+        FPageStream->SetMirror(nullptr);
+        const std::unique_ptr<TOutputFile> File = std::move(FPendingSave);
+        File->Commit();
+        return;
+    }
+    DropPendingSave();
     TOutputFile File(Path);
     FPageStream->CopyTo(File.Device());
     File.Commit();

@@ -11,11 +11,14 @@
 #include <QRecursiveMutex>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace folio {
 
+class TOutputFile;
 class TQRCompress;
+class TQRPageWriter;
 
 // The header in front of the page records, normalised to the current 128-byte layout.
 struct TQRFileHeader
@@ -56,6 +59,13 @@ struct TQRPageRecord
 //
 // Ownership: the page list owns its stream; the report printer may keep a plain pointer to it
 // (PageStream()) and releases it through ReleaseStream().
+//
+// Writing behind (SetWriteBehind): AppendPage only checks the picture and hands it to a thread of its own
+// (TQRPageWriter) that codes it, builds its record and writes it, so that the building thread goes on at
+// once. The stream's bytes are the same as when each append writes its page itself. Everything that reads
+// or rewrites the store waits for the pages handed over first. A write that fails there is raised by the
+// next AppendPage or WriteHeader (the store then ends before the page that failed, and takes no more pages
+// until it gets a fresh stream).
 class TQRPageList
 {
 public:
@@ -68,7 +78,19 @@ public:
     void SetCompressPages(bool Value) { FCompressPages = Value; }
     qint32 StoredPageCount() const { return FStoredPageCount.load(); }
 
-    TQRStream* PageStream() const { return FPageStream.get(); }
+    // Writing behind, on or off; turning it off waits for the pages handed over.
+    void SetWriteBehind(bool Value);
+    bool WriteBehind() const { return FWriteBehind; }
+    // Whether writing behind gains here: only when the process may run on more than one processor (on one,
+    // the thread would only take turns with the building thread). Benchmarks may force the choice.
+    enum class TWriteBehindChoice { Auto, On, Off };
+    static bool WriteBehindGains();
+    static void SetWriteBehindChoice(TWriteBehindChoice Choice);
+    // Pages handed to the writing thread that may wait at once.
+    static constexpr int MaxPagesBehind = 8;
+
+    // The stream, with every page handed over written.
+    TQRStream* PageStream() const;
     // Gives the store a (fresh) stream, releasing the previous one.
     void SetPageStream(std::unique_ptr<TQRStream> Stream);
     void ReleaseStream();
@@ -99,10 +121,16 @@ public:
     // renamed over the target at the end, so saving over the file that is loaded, a full disk or a crash
     // midway never destroys the old file, and a failed save leaves no partial file behind.
     void SaveAsFile(const QString& Path);
+    // Starts that save while pages are still being added: the file is written as the stream is (what it
+    // holds now at once, every later write as it is made), so that SaveAsFile(Path) at the end only
+    // finishes the file instead of copying the whole store. Pages written behind the appends are written
+    // to the file by the same thread. A fresh or released stream drops the unfinished file; a write the
+    // file refuses leaves SaveAsFile to copy (and report what fails).
+    void BeginSaveAs(const QString& Path);
 
     // The header as last written or read.
-    const TQRFileHeader& Header() const { return FHeader; }
-    int HeaderLength() const { return FHeader.Length; }
+    const TQRFileHeader& Header() const;
+    int HeaderLength() const { return Header().Length; }
 
     TQROutline& Outline() { return *FOutline; }
     QRecursiveMutex& PageLock() { return FPageLock; }
@@ -110,6 +138,17 @@ public:
     TQRCompress* ActiveCoder() const { return FActiveCoder; }
 
 private:
+    // Codes page Number if pages are compressed, writes the header first when it is page 1, and writes its
+    // record at the end of the stream; a failure leaves the stream and the index as they were. PageLock held.
+    void WriteRecord(const QByteArray& Picture, qint32 Number);
+    void WriteHeaderRecord(qint32 Count);
+    std::optional<QByteArray> ReadPageBytesLocked(qint32 N);
+    // Waits for the pages handed to the writing thread; after a failure there, the count ends before it.
+    void Settle() const;
+    // Raises the failure of the writing thread, if any (FAppendLock held).
+    void RaiseWriteFailure();
+    // Ends the writing thread, dropping the pages still waiting, and starts a fresh one when writing behind.
+    void RestartWriter();
     // Makes sure the record starts of pages 1..N are known, walking and checking the chain as needed.
     void IndexRecords(qint32 N);
     qint64 RecordEnd(qint32 N) const;
@@ -117,10 +156,17 @@ private:
     [[noreturn]] void Damaged(const QString& Detail) const;
     void ClearIndex();
 
+    // Drops an unfinished save (before the stream it mirrors goes away). PageLock held.
+    void DropPendingSave();
+
     QRecursiveMutex FPageLock;
+    std::unique_ptr<TOutputFile> FPendingSave;
+    bool FWriteBehind = false;
+    std::unique_ptr<TQRPageWriter> FWriter;
+    mutable std::mutex FAppendLock; // the page count and the writer's failure, between appends and waits
     TQRCompress* FActiveCoder = nullptr;
     bool FCompressPages = false;
-    std::atomic<qint32> FStoredPageCount = 0; // read without the lock by other threads
+    mutable std::atomic<qint32> FStoredPageCount = 0; // read without the lock by other threads
     std::unique_ptr<TQRStream> FPageStream;
     std::unique_ptr<TQROutline> FOutline;
 

@@ -250,6 +250,9 @@ void TQRPrinter::OpenOutput()
     FPagesProduced = 0;
     FOutputState = TQROutputState::osRunning;
     if (FOutputTarget == TQROutputTarget::otPageStore) {
+        // With a second processor the pages are written into the store on a thread of their own while
+        // the run goes on.
+        FPageStore->SetWriteBehind(TQRPageList::WriteBehindGains());
         FPageStore->SetPageStream(std::make_unique<TQRStream>(FDeviceSettings->MemoryLimit()));
         SetScreenScales();
     } else {

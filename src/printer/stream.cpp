@@ -117,8 +117,45 @@ qint64 TQRStream::writeData(const char* Data, qint64 Size)
             return -1;
         }
     }
+    if (FMirror)
+        MirrorWrite(pos(), Data, N);
     FSize = std::max(FSize.load(), pos() + N);
     return N;
+}
+
+void TQRStream::MirrorWrite(qint64 At, const char* Data, qint64 Size)
+{
+    if ((FMirror->pos() != At && !FMirror->seek(At)) || FMirror->write(Data, Size) != Size)
+        FMirror = nullptr;
+}
+
+void TQRStream::SetMirror(QIODevice* Device)
+{
+    QMutexLocker Lock(&FStreamLock);
+    FMirror = nullptr;
+    if (!Device || !Device->seek(0))
+        return;
+    if (FHeldInMemory) {
+        if (Device->write(FMemoryPart->data().constData(), FSize) != FSize)
+            return;
+    } else {
+        QByteArray Buffer(CopyChunk, Qt::Uninitialized);
+        for (qint64 At = 0; At < FSize;) {
+            const qint64 Want = std::min<qint64>(CopyChunk, FSize - At);
+            if (!FFilePart->seek(At) || FFilePart->read(Buffer.data(), Want) != Want)
+                RaiseReadError();
+            if (Device->write(Buffer.constData(), Want) != Want)
+                return;
+            At += Want;
+        }
+    }
+    FMirror = Device;
+}
+
+bool TQRStream::MirrorIntact() const
+{
+    QMutexLocker Lock(&FStreamLock);
+    return FMirror != nullptr;
 }
 
 void TQRStream::MoveToFile()
@@ -267,6 +304,11 @@ void TQRStream::Truncate(qint64 Size)
         throw EPlatformError(FileName(), StreamWriteError);
     }
     FSize = Size;
+    if (FMirror) {
+        auto* File = qobject_cast<QFileDevice*>(FMirror);
+        if (!File || !File->resize(Size))
+            FMirror = nullptr;
+    }
     if (pos() > Size)
         seek(Size);
 }

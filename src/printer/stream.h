@@ -50,6 +50,14 @@ public:
     // Cuts the stream back to Size bytes (used to undo a failed append).
     void Truncate(qint64 Size);
 
+    // Mirroring: what the stream holds now is written to Device (from its start), and from then on every
+    // write to the stream is also made at the same place in Device, so that Device stays a copy of the stream
+    // without the stream being read back. A write or cut the device refuses ends the mirroring
+    // (MirrorIntact is false then); the stream itself goes on. Null ends the mirroring; the device must
+    // outlive it.
+    void SetMirror(QIODevice* Device);
+    bool MirrorIntact() const;
+
     bool HeldInMemory() const { return FHeldInMemory; }
     qint32 MemoryLimit() const { return FMemoryLimit; }
     // Path of the temporary file once the stream moved there; empty otherwise.
@@ -77,8 +85,10 @@ private:
     std::unique_ptr<QFile> FFilePart;
     bool FHeldInMemory = true;
     qint32 FMemoryLimit = DefaultMemoryLimit;
+    void MirrorWrite(qint64 At, const char* Data, qint64 Size);
     std::exception_ptr FPendingError; // why the last write failed inside writeData
-    std::atomic<qint64> FSize = 0;    // bytes in the stream
+    QIODevice* FMirror = nullptr;
+    std::atomic<qint64> FSize = 0; // bytes in the stream
 };
 
 } // namespace folio

@@ -158,6 +158,35 @@ private Q_SLOTS:
         QCOMPARE(F("DAY")->AsDateTime().date(), QDate(1970, 1, 1));
     }
 
+    // A field is null exactly when its value is (the text of a record is not decoded to tell).
+    void nullAgreesWithValue_data()
+    {
+        QTest::addColumn<QString>("Table");
+        QTest::newRow("dBase III: blank texts, numbers, dates, logicals and memos")
+            << QStringLiteral("db3types");
+        QTest::newRow("Visual FoxPro: nulls flagged in the null-flags column")
+            << QStringLiteral("vfptypes.dbf");
+        QTest::newRow("GBK texts") << QStringLiteral("cp936.dbf");
+    }
+    void nullAgreesWithValue()
+    {
+        QFETCH(QString, Table);
+        TTable T;
+        T.SetDatabaseName(QStringLiteral(FOLIO_TEST_DATA));
+        T.SetTableName(Table);
+        T.Open();
+        int Nulls = 0, Values = 0;
+        for (; !T.Eof(); T.Next())
+            for (int I = 0; I < T.FieldCount(); ++I) {
+                const QVariant V = T.Fields(I)->Value();
+                const bool Null = !V.isValid() || V.isNull();
+                QVERIFY2(T.Fields(I)->IsNull() == Null, qPrintable(T.Fields(I)->FieldName()));
+                ++(Null ? Nulls : Values);
+            }
+        QVERIFY(Values > 0);
+        QCOMPARE(Nulls > 0, Table != QLatin1String("cp936.dbf"));
+    }
+
     void memoFiles_data()
     {
         QTest::addColumn<QString>("Table");

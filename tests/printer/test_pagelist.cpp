@@ -7,6 +7,8 @@
 #include "support_pages.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -26,8 +28,10 @@ QByteArray StreamBytes(TQRPageList& L)
 }
 
 // A store with Count generated pages (30 text lines each) on a stream with the given limit.
-QList<QByteArray> Fill(TQRPageList& L, int Count, bool Compress, qint32 Limit = 250000, int Lines = 30)
+QList<QByteArray> Fill(TQRPageList& L, int Count, bool Compress, qint32 Limit = 250000, int Lines = 30,
+                       bool WriteBehind = false)
 {
+    L.SetWriteBehind(WriteBehind);
     L.SetPageStream(std::make_unique<TQRStream>(Limit));
     L.SetCompressPages(Compress);
     QList<QByteArray> Pages;
@@ -55,7 +59,14 @@ private Q_SLOTS:
     void FailedAppendLeavesTheStoreSound();
     void RefusesInvalidPictures();
     void OutlineFindsEntriesByTag();
+    void ReadsWhileAnotherThreadAppends_data();
     void ReadsWhileAnotherThreadAppends();
+    void WritingBehindStoresTheSameBytes_data();
+    void WritingBehindStoresTheSameBytes();
+    void WritingBehindRaisesAFailedWriteLater();
+    void SavingWhileBuildingWritesTheSameFile_data();
+    void SavingWhileBuildingWritesTheSameFile();
+    void AnUnfinishedSaveLeavesNoFile();
 };
 
 void TestPageList::HeaderAndRecordChain()
@@ -274,11 +285,21 @@ void TestPageList::OutlineFindsEntriesByTag()
     QCOMPARE(O.FindEntry(5).second, 0);
 }
 
+void TestPageList::ReadsWhileAnotherThreadAppends_data()
+{
+    QTest::addColumn<bool>("WriteBehind");
+    QTest::newRow("each append writes its page") << false;
+    QTest::newRow("pages written behind the appends") << true;
+}
+
 void TestPageList::ReadsWhileAnotherThreadAppends()
 {
     // The page lock keeps a reader from seeing half-written records or moving the stream under an append,
-    // also after the stream has moved to its file.
+    // also after the stream has moved to its file; a page handed to the writing thread is read only once
+    // it is written.
+    QFETCH(bool, WriteBehind);
     TQRPageList L;
+    L.SetWriteBehind(WriteBehind);
     L.SetPageStream(std::make_unique<TQRStream>(50000));
     L.SetCompressPages(true);
     constexpr int Count = 150;
@@ -309,6 +330,140 @@ void TestPageList::ReadsWhileAnotherThreadAppends()
     QVERIFY(Reader->wait(60000));
     QCOMPARE(Mismatches.load(), 0);
     QVERIFY(!L.PageStream()->HeldInMemory());
+}
+
+void TestPageList::WritingBehindStoresTheSameBytes_data()
+{
+    QTest::addColumn<bool>("Compress");
+    QTest::addColumn<qint32>("Limit");
+    QTest::newRow("plain, in memory") << false << 10000000;
+    QTest::newRow("plain, moved to a file") << false << 30000;
+    QTest::newRow("compressed, moved to a file") << true << 20000;
+}
+
+// Pages written behind the appends make the same stream as pages each append writes, record by record
+// (only the header's creation time differs), and read back whole in any order.
+void TestPageList::WritingBehindStoresTheSameBytes()
+{
+    QFETCH(bool, Compress);
+    QFETCH(qint32, Limit);
+    TQRPageList Direct, Behind;
+    const QList<QByteArray> Pages = Fill(Direct, 60, Compress, Limit, 12);
+    Fill(Behind, 60, Compress, Limit, 12, true);
+    QVERIFY(Behind.WriteBehind());
+    Direct.WriteHeader();
+    Behind.WriteHeader();
+    QCOMPARE(Behind.StoredPageCount(), 60);
+    QCOMPARE(Behind.PageStream()->HeldInMemory(), Direct.PageStream()->HeldInMemory());
+    QByteArray A = StreamBytes(Direct), B = StreamBytes(Behind);
+    QCOMPARE(B.size(), A.size());
+    A.replace(16, 8, QByteArray(8, '\0'));
+    B.replace(16, 8, QByteArray(8, '\0'));
+    QVERIFY(A == B);
+    for (const int N : {60, 1, 33, 34, 2, 59})
+        QCOMPARE(*Behind.ReadPageBytes(N), Pages[N - 1]);
+    // Turned off, the next append writes its page itself, after those handed over.
+    Behind.SetWriteBehind(false);
+    Behind.AppendPage(Pages[0]);
+    QCOMPARE(Behind.StoredPageCount(), 61);
+    QCOMPARE(*Behind.ReadPageBytes(61), Pages[0]);
+}
+
+// A page the writing thread cannot write is heard of at the next append or at the final header: the store
+// ends before it, its earlier pages read back, and it takes no further pages (they would be numbered as
+// the lost ones) until a fresh stream starts a fresh run.
+void TestPageList::WritingBehindRaisesAFailedWriteLater()
+{
+    QTemporaryDir Tmp;
+    const QString NotAFolder = Tmp.filePath(QStringLiteral("plain-file"));
+    QFile Plain(NotAFolder);
+    QVERIFY(Plain.open(QIODevice::WriteOnly));
+    Plain.close();
+    TQRPageList L;
+    const QList<QByteArray> Pages = Fill(L, 2, false, 20000, 30, true);
+    QVERIFY(L.PageStream()->HeldInMemory());
+    const qint64 Size = L.PageStream()->size();
+    qputenv("TMPDIR", NotAFolder.toLocal8Bit());
+    L.AppendPage(test::MakePagePicture(3, 60)); // handed over; its write moves the stream and fails
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, L.WriteHeader());
+    qunsetenv("TMPDIR");
+    QCOMPARE(L.StoredPageCount(), 2);
+    QCOMPARE(L.PageStream()->size(), Size);
+    QCOMPARE(*L.ReadPageBytes(2), Pages[1]);
+    QCOMPARE(*L.ReadPageBytes(1), Pages[0]);
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, L.AppendPage(test::MakePagePicture(3, 60)));
+    QCOMPARE(L.StoredPageCount(), 2);
+    L.ResetCount();
+    L.SetPageStream(std::make_unique<TQRStream>(20000));
+    L.AppendPage(Pages[0]);
+    QCOMPARE(*L.ReadPageBytes(1), Pages[0]);
+}
+
+void TestPageList::SavingWhileBuildingWritesTheSameFile_data()
+{
+    QTest::addColumn<bool>("WriteBehind");
+    QTest::addColumn<qint32>("Limit");
+    QTest::addColumn<int>("StartAt"); // pages stored when the save starts
+    QTest::newRow("from the first page, in memory") << false << 10000000 << 1;
+    QTest::newRow("from the first page, moved to a file") << false << 30000 << 1;
+    QTest::newRow("midway, moved to a file, written behind") << true << 30000 << 25;
+    QTest::newRow("from the first page, written behind") << true << 10000000 << 1;
+}
+
+// A save started while pages are added, finished after the run's final header, leaves exactly the file a
+// save of the finished store makes.
+void TestPageList::SavingWhileBuildingWritesTheSameFile()
+{
+    QFETCH(bool, WriteBehind);
+    QFETCH(qint32, Limit);
+    QFETCH(int, StartAt);
+    QTemporaryDir Tmp;
+    const QString During = Tmp.filePath(QStringLiteral("during.qrp"));
+    const QString After = Tmp.filePath(QStringLiteral("after.qrp"));
+    TQRPageList L;
+    L.SetWriteBehind(WriteBehind);
+    L.SetPageStream(std::make_unique<TQRStream>(Limit));
+    QList<QByteArray> Pages;
+    for (int P = 1; P <= 50; ++P) {
+        Pages.append(test::MakePagePicture(P, 12));
+        L.AppendPage(Pages.last());
+        if (P == StartAt)
+            L.BeginSaveAs(During);
+    }
+    L.WriteHeader();
+    QVERIFY(!QFileInfo::exists(During)); // written under another name until it is complete
+    L.SaveAsFile(During);
+    L.SaveAsFile(After);
+    QFile A(During), B(After);
+    QVERIFY(A.open(QIODevice::ReadOnly) && B.open(QIODevice::ReadOnly));
+    QVERIFY(A.readAll() == B.readAll());
+    QCOMPARE(QFileInfo(During).size(), L.PageStream()->size());
+}
+
+// A run that ends before its save is finished (a fresh stream, a released one, the store gone) leaves no
+// file behind, and a save to another name copies the store as ever.
+void TestPageList::AnUnfinishedSaveLeavesNoFile()
+{
+    QTemporaryDir Tmp;
+    const QString Path = Tmp.filePath(QStringLiteral("run.qrp"));
+    {
+        TQRPageList L;
+        Fill(L, 3, false, 20000, 12, true);
+        L.BeginSaveAs(Path);
+        L.AppendPage(test::MakePagePicture(4, 12));
+        L.SetPageStream(std::make_unique<TQRStream>(20000));
+        L.ReleaseStream();
+        Fill(L, 2, false, 20000, 12, true);
+        L.BeginSaveAs(Path);
+    }
+    QCOMPARE(QDir(Tmp.path()).entryList(QDir::Files), QStringList());
+    TQRPageList L;
+    Fill(L, 3, false, 20000, 12, true);
+    L.BeginSaveAs(Path);
+    const QString Other = Tmp.filePath(QStringLiteral("other.qrp"));
+    L.SaveAsFile(Other);
+    QCOMPARE(QFileInfo(Other).size(), L.PageStream()->size());
+    QCOMPARE(QDir(Tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("other.qrp")});
 }
 
 QTEST_MAIN(TestPageList)

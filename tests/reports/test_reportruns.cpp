@@ -8,6 +8,7 @@
 #include "platform/data/table.h"
 #include "platform/graphics/emfformat.h"
 #include "platform/graphics/metafile.h"
+#include "printer/pagelist.h"
 #include "printer/printer.h"
 #include "reports/form2.h"
 #include "reports/form3.h"
@@ -175,6 +176,53 @@ private Q_SLOTS:
             if (T.Text != QLatin1String("TEST1"))
                 Printed << T.Text;
         QCOMPARE(Printed, Marks);
+    }
+
+    // Pages written into the page store on a thread of their own are the pages the building thread writes
+    // itself: report 1 over remarks that differ on every row, long enough for the store to move to its
+    // file, saves the same report file byte for byte either way (but for the header's creation time).
+    void report1WrittenBehindSavesTheSameFile_data()
+    {
+        QTest::addColumn<bool>("Compress");
+        QTest::newRow("pages as recorded") << false;
+        QTest::newRow("pages compressed") << true;
+    }
+    void report1WrittenBehindSavesTheSameFile()
+    {
+        QFETCH(bool, Compress);
+        QTemporaryDir Dir;
+        QStringList Marks;
+        for (int I = 0; I < 6000; ++I)
+            Marks << (I % 10 == 3 ? QStringLiteral("Office \u623F\u79DF%1").arg(I)
+                                  : QStringLiteral("\u529E\u516C\u7528\u54C1 %1").arg(I * 7919 % 100000));
+        WriteWhzz(Dir.path(), Marks);
+        QByteArray Files[2];
+        for (const bool Behind : {false, true}) {
+            TQRPageList::SetWriteBehindChoice(Behind ? TQRPageList::TWriteBehindChoice::On
+                                                     : TQRPageList::TWriteBehindChoice::Off);
+            TForm2 Form;
+            TReader::ReadFile(DefinitionPath(QStringLiteral("report1.qrd")), &Form);
+            Form.SetDatabaseDirectory(Dir.path());
+            auto* Report = qobject_cast<TQRCustomReport*>(Form.Report());
+            QVERIFY(Report);
+            TQROptions Options = Report->Options();
+            Options.setFlag(qrreport::Compression, Compress);
+            Report->SetOptions(Options);
+            const auto P = Report->BuildToPageStore();
+            QCOMPARE(P->PageStore().WriteBehind(), Behind);
+            QCOMPARE(P->PagesProduced(), 240);
+            QCOMPARE(P->PageStore().CompressPages(), Compress);
+            QVERIFY(!P->PageStore().PageStream()->HeldInMemory());
+            const QString Saved = Dir.filePath(QStringLiteral("report1-%1.qrp").arg(Behind));
+            P->SaveReportFile(Saved);
+            QFile F(Saved);
+            QVERIFY(F.open(QIODevice::ReadOnly));
+            Files[Behind] = F.readAll();
+            Files[Behind].replace(16, 8, QByteArray(8, '\0')); // the creation time
+        }
+        TQRPageList::SetWriteBehindChoice(TQRPageList::TWriteBehindChoice::Auto);
+        QCOMPARE(Files[1].size(), Files[0].size());
+        QVERIFY(Files[0] == Files[1]);
     }
 
     // An empty table: one page with the heading and the one empty detail line.

@@ -126,6 +126,12 @@ public:
     const QList<TField*>& PersistentFields() const { return FPersistentFields; }
     // The value of Field at the current record; null when the dataset is closed or has no record.
     virtual QVariant GetFieldData(const TField* Field) const { return {}; }
+    // Whether GetFieldData(Field) is null, without converting the value where the source can tell.
+    virtual bool FieldIsNull(const TField* Field) const
+    {
+        const QVariant V = GetFieldData(Field);
+        return !V.isValid() || V.isNull();
+    }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -225,4 +225,11 @@ QVariant TDBDataSet::GetFieldData(const TField* Field) const
     return SourceValue(Field->FieldNo());
 }
 
+bool TDBDataSet::FieldIsNull(const TField* Field) const
+{
+    if (!FActive || !FHasRecord || !Field || Field->FieldNo() < 0)
+        return true;
+    return SourceIsNull(Field->FieldNo());
+}
+
 } // namespace folio

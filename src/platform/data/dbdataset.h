@@ -31,6 +31,7 @@ public:
     int FieldCount() const override { return int(FieldsInUse().size()); }
     TField* Fields(int Index) const override;
     QVariant GetFieldData(const TField* Field) const override;
+    bool FieldIsNull(const TField* Field) const override;
 
     void Loaded() override;
 
@@ -55,6 +56,12 @@ protected:
     virtual int SourceRecordCount() const = 0;
     // The value of a column at the current record.
     virtual QVariant SourceValue(int Column) const = 0;
+    // Whether that value is null; sources that can tell without converting the value say so.
+    virtual bool SourceIsNull(int Column) const
+    {
+        const QVariant V = SourceValue(Column);
+        return !V.isValid() || V.isNull();
+    }
     // The name errors give for this dataset (the table's file, the query's component name).
     virtual QString SourceName() const;
 

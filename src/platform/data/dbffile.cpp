@@ -665,6 +665,25 @@ QByteArray TDbfFile::ReadMemo(int Record, const TDbfColumn& C, bool& IsNull) con
     return Text;
 }
 
+bool TDbfFile::IsNull(int Record, int Column) const
+{
+    if (Record < 0 || Record >= FRecordCount || Column < 0 || Column >= FColumns.size())
+        return true;
+    const TDbfColumn& C = FColumns[Column];
+    if (C.Type != 'C') {
+        const QVariant V = Value(Record, Column);
+        return !V.isValid() || V.isNull();
+    }
+    const char* Rec = RecordData(Record);
+    if (C.NullBit >= 0 && IsNullByFlag(Rec, C))
+        return true;
+    // A text is null when it is blank, as Value trims it.
+    for (const char* P = Rec + C.Offset + C.Length; P > Rec + C.Offset; --P)
+        if (!IsBlank(P[-1]))
+            return false;
+    return true;
+}
+
 QVariant TDbfFile::Value(int Record, int Column) const
 {
     if (Record < 0 || Record >= FRecordCount || Column < 0 || Column >= FColumns.size())

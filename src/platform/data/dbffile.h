@@ -90,6 +90,8 @@ public:
     // The value of a column at a record: QString, double, qint64, bool, QDate, QDateTime or QByteArray;
     // a null QVariant of the column's type when the value is blank or marked null.
     QVariant Value(int Record, int Column) const;
+    // Whether Value(Record, Column) is null; a text column is not decoded to tell.
+    bool IsNull(int Record, int Column) const;
     // The stored bytes of a record, deletion flag first (RecordLength bytes). The pointer is good until the
     // next call that reads another record.
     const char* RecordData(int Record) const

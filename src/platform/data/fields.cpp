@@ -100,7 +100,8 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner)
 
 bool TStringField::IsNull() const
 {
-    return NullValue(FieldValue(this));
+    // Asked before every print of the text: the dataset tells without decoding it.
+    return !DataSet() || DataSet()->FieldIsNull(this);
 }
 
 QVariant TStringField::Value() const

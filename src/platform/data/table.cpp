@@ -210,4 +210,9 @@ QVariant TTable::SourceValue(int Column) const
     return FRecord >= 0 ? FFile.Value(FRecord, Column) : QVariant();
 }
 
+bool TTable::SourceIsNull(int Column) const
+{
+    return FRecord < 0 || FFile.IsNull(FRecord, Column);
+}
+
 } // namespace folio

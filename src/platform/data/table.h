@@ -53,6 +53,7 @@ protected:
     bool SourcePrior() override;
     int SourceRecordCount() const override;
     QVariant SourceValue(int Column) const override;
+    bool SourceIsNull(int Column) const override;
     QString SourceName() const override;
 
 private:

@@ -8,7 +8,9 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -177,18 +179,37 @@ int TFontMetricsCache::CharAdvance(const QFont& Font, const TEntry& E, char32_t 
 {
     if (Char < 256)
         return E.Advance[Char] >= 0 ? E.Advance[Char] : QFontMetrics(Font).horizontalAdvance(QChar(Char));
-    // Keyed by the font's number in the cache (E belongs to Font); a font past the cache's limit is
+    // Other characters of the Basic Multilingual Plane sit in blocks of 256 per font (looked up for every
+    // character of Chinese text, so a block costs one index where a hash would cost a probe), keyed by the
+    // font's number in the cache (E belongs to Font); the rest in a map. A font past the cache's limit is
     // measured each time.
-    static QHash<quint64, int> Wide;
+    constexpr int Unknown = std::numeric_limits<int>::min();
+    using TBlock = std::array<int, 256>;
+    static std::vector<std::array<std::unique_ptr<TBlock>, 256>> Blocks;
+    static QHash<quint64, int> Astral;
+    int* Slot = nullptr;
     const quint64 Key = (static_cast<quint64>(static_cast<quint32>(E.Id)) << 32) | Char;
-    if (E.Id >= 0) {
-        const auto It = Wide.constFind(Key);
-        if (It != Wide.constEnd())
+    if (E.Id >= 0 && Char < 0x10000) {
+        if (Blocks.size() <= static_cast<size_t>(E.Id))
+            Blocks.resize(static_cast<size_t>(E.Id) + 1);
+        std::unique_ptr<TBlock>& Block = Blocks[static_cast<size_t>(E.Id)][Char >> 8];
+        if (!Block) {
+            Block = std::make_unique<TBlock>();
+            Block->fill(Unknown);
+        }
+        Slot = &(*Block)[Char & 0xFF];
+        if (*Slot != Unknown)
+            return *Slot;
+    } else if (E.Id >= 0) {
+        const auto It = Astral.constFind(Key);
+        if (It != Astral.constEnd())
             return It.value();
     }
     const int A = QFontMetrics(Font).horizontalAdvance(QString::fromUcs4(&Char, 1));
-    if (E.Id >= 0 && Wide.size() < 65536)
-        Wide.insert(Key, A);
+    if (Slot)
+        *Slot = A;
+    else if (E.Id >= 0 && Astral.size() < 65536)
+        Astral.insert(Key, A);
     return A;
 }
 

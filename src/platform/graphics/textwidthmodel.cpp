@@ -1,314 +1,34 @@
 #include "platform/graphics/textwidthmodel.h"
 
-#include <QByteArray>
-#include <QRawFont>
+#include "platform/graphics/facelayout.h"
 
-#include <hb-ot.h>
-#include <hb.h>
+#include <QByteArray>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <vector>
 
 namespace folio {
 
 namespace {
 
-// Tables are read through Qt so that the model sees exactly the face Qt's engine shapes with.
-hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t Tag, void* User)
+using TScript = TTextWidthModel::TScript;
+
+// Hangul jamo that the shaper composes into syllables with their neighbours.
+bool ConjoiningJamo(char16_t C)
 {
-    const QRawFont* Raw = static_cast<const QRawFont*>(User);
-    const char Name[5] = {static_cast<char>(Tag >> 24), static_cast<char>(Tag >> 16),
-                          static_cast<char>(Tag >> 8), static_cast<char>(Tag), 0};
-    auto* Data = new QByteArray(Raw->fontTable(Name));
-    if (Data->isEmpty()) {
-        delete Data;
-        return nullptr;
-    }
-    return hb_blob_create(Data->constData(), static_cast<unsigned>(Data->size()), HB_MEMORY_MODE_READONLY,
-                          Data, [](void* P) { delete static_cast<QByteArray*>(P); });
+    return (C >= 0x1100 && C <= 0x11FF) || (C >= 0xA960 && C <= 0xA97F) || (C >= 0xD7B0 && C <= 0xD7FF);
 }
 
-// Big-endian reads of a layout table; every read is checked against the table's end.
-class TTableReader
+TScript ScriptClass(char16_t C)
 {
-public:
-    explicit TTableReader(hb_blob_t* Blob)
-    {
-        unsigned Length = 0;
-        FData = reinterpret_cast<const unsigned char*>(hb_blob_get_data(Blob, &Length));
-        FSize = Length;
-    }
-    bool U16(size_t At, unsigned& V) const
-    {
-        if (!FData || At + 2 > FSize)
-            return false;
-        V = (unsigned(FData[At]) << 8) | FData[At + 1];
-        return true;
-    }
-    bool U32(size_t At, size_t& V) const
-    {
-        unsigned Hi = 0, Lo = 0;
-        if (!U16(At, Hi) || !U16(At + 2, Lo))
-            return false;
-        V = (size_t(Hi) << 16) | Lo;
-        return true;
-    }
-    // The glyphs of a coverage table (both formats); false when the table is damaged.
-    bool Coverage(size_t At, std::unordered_set<std::uint32_t>& Glyphs) const
-    {
-        unsigned Format = 0, Count = 0;
-        if (!U16(At, Format) || !U16(At + 2, Count))
-            return false;
-        for (unsigned I = 0; I < Count; ++I) {
-            if (Format == 1) {
-                unsigned G = 0;
-                if (!U16(At + 4 + 2 * size_t(I), G))
-                    return false;
-                Glyphs.insert(G);
-            } else if (Format == 2) {
-                unsigned First = 0, Last = 0;
-                if (!U16(At + 4 + 6 * size_t(I), First) || !U16(At + 6 + 6 * size_t(I), Last) || Last < First)
-                    return false;
-                for (unsigned G = First; G <= Last; ++G)
-                    Glyphs.insert(G);
-            } else
-                return false;
-        }
-        return true;
-    }
-
-private:
-    const unsigned char* FData = nullptr;
-    size_t FSize = 0;
-};
-
-constexpr hb_tag_t Tag(const char (&S)[5])
-{
-    return HB_TAG(S[0], S[1], S[2], S[3]);
-}
-
-// The features a horizontal left-to-right run gets without being asked for, plus the fraction features
-// (applied only next to a fraction slash, which the model never takes, but kept to stay on the safe side).
-const hb_tag_t DefaultFeatures[] = {
-    Tag("abvm"), Tag("blwm"), Tag("ccmp"), Tag("locl"), Tag("mark"), Tag("mkmk"), Tag("rlig"), Tag("calt"),
-    Tag("clig"), Tag("curs"), Tag("dist"), Tag("kern"), Tag("liga"), Tag("rclt"), Tag("rvrn"), Tag("ltra"),
-    Tag("ltrm"), Tag("rand"), Tag("frac"), Tag("numr"), Tag("dnom"), HB_TAG_NONE};
-
-// The lookups a run can meet: those of the default features in every script and language, and the
-// features every language system requires whatever its tag.
-void CollectRunLookups(hb_face_t* Face, hb_tag_t Table, hb_set_t* Lookups)
-{
-    hb_ot_layout_collect_lookups(Face, Table, nullptr, nullptr, DefaultFeatures, Lookups);
-    const unsigned Scripts = hb_ot_layout_table_get_script_tags(Face, Table, 0, nullptr, nullptr);
-    for (unsigned S = 0; S < Scripts; ++S) {
-        const unsigned Languages = hb_ot_layout_script_get_language_tags(Face, Table, S, 0, nullptr, nullptr);
-        for (unsigned L = 0; L <= Languages; ++L) {
-            const unsigned Language = L == Languages ? HB_OT_LAYOUT_DEFAULT_LANGUAGE_INDEX : L;
-            unsigned Feature = 0;
-            hb_tag_t FeatureTag = 0;
-            if (!hb_ot_layout_language_get_required_feature(Face, Table, S, Language, &Feature, &FeatureTag))
-                continue;
-            unsigned Count = hb_ot_layout_feature_get_lookups(Face, Table, Feature, 0, nullptr, nullptr);
-            std::vector<unsigned> Indexes(Count);
-            hb_ot_layout_feature_get_lookups(Face, Table, Feature, 0, &Count, Indexes.data());
-            for (unsigned I = 0; I < Count; ++I)
-                hb_set_add(Lookups, Indexes[I]);
-        }
-    }
-}
-
-void AddAll(hb_set_t* From, std::unordered_set<std::uint32_t>& To)
-{
-    hb_codepoint_t G = HB_SET_VALUE_INVALID;
-    while (hb_set_next(From, &G))
-        To.insert(G);
-}
-
-// The glyphs of a lookup, from HarfBuzz's own walk of it: only its input glyphs when Surroundings is false
-// (a lookup changes nothing but the glyphs it takes as input; context around them is only looked at).
-void CollectLookupGlyphs(hb_face_t* Face, hb_tag_t Table, unsigned Lookup, bool Surroundings,
-                         std::unordered_set<std::uint32_t>& To)
-{
-    hb_set_t* Before = hb_set_create();
-    hb_set_t* Input = hb_set_create();
-    hb_set_t* After = hb_set_create();
-    hb_ot_layout_lookup_collect_glyphs(Face, Table, Lookup, Before, Input, After, nullptr);
-    AddAll(Input, To);
-    if (Surroundings) {
-        AddAll(Before, To);
-        AddAll(After, To);
-    }
-    hb_set_destroy(Before);
-    hb_set_destroy(Input);
-    hb_set_destroy(After);
-}
-
-enum TPositioning { ppPairKerning, ppMarkAttachment, ppOther, ppDamaged };
-
-// What a positioning lookup does, read from its header and subtables. Pair kerning that moves only the
-// first glyph of each pair adds up pair by pair; a pair lookup that also moves the second glyph makes the
-// shaper skip that glyph as the start of the next pair, so it is not plain kerning.
-TPositioning ClassifyPositioning(const TTableReader& Gpos, unsigned Lookup,
-                                 std::unordered_set<std::uint32_t>& MarkGlyphs)
-{
-    unsigned ListOffset = 0, Count = 0, LookupOffset = 0;
-    if (!Gpos.U16(8, ListOffset) || !Gpos.U16(ListOffset, Count) || Lookup >= Count ||
-        !Gpos.U16(ListOffset + 2 + 2 * size_t(Lookup), LookupOffset))
-        return ppDamaged;
-    const size_t At = size_t(ListOffset) + LookupOffset;
-    unsigned Type = 0, Flag = 0, Subtables = 0;
-    if (!Gpos.U16(At, Type) || !Gpos.U16(At + 2, Flag) || !Gpos.U16(At + 4, Subtables))
-        return ppDamaged;
-    TPositioning Result = ppOther;
-    for (unsigned S = 0; S < Subtables; ++S) {
-        unsigned Offset = 0;
-        if (!Gpos.U16(At + 6 + 2 * size_t(S), Offset))
-            return ppDamaged;
-        size_t Sub = At + Offset;
-        unsigned SubType = Type;
-        if (Type == 9) { // extension: the real type and a 32-bit offset
-            size_t Far = 0;
-            if (!Gpos.U16(Sub + 2, SubType) || !Gpos.U32(Sub + 4, Far))
-                return ppDamaged;
-            Sub += Far;
-        }
-        if (SubType == 2) {
-            unsigned Format2 = 0;
-            if (!Gpos.U16(Sub + 6, Format2))
-                return ppDamaged;
-            // Skipping base glyphs would pair glyphs that are not neighbours.
-            if (Format2 != 0 || (Flag & 0x2) != 0)
-                return ppOther;
-            Result = ppPairKerning;
-        } else if (SubType >= 4 && SubType <= 6) {
-            // Marks move onto bases; the bases themselves keep their place and advance.
-            unsigned Coverage = 0;
-            if (!Gpos.U16(Sub + 2, Coverage) || !Gpos.Coverage(Sub + Coverage, MarkGlyphs))
-                return ppDamaged;
-            Result = ppMarkAttachment;
-        } else
-            return ppOther;
-    }
-    return Result;
-}
-
-bool HasTable(const QRawFont& Raw, const char* Name)
-{
-    return !Raw.fontTable(Name).isEmpty();
-}
-
-// An old-style kerning table is pairwise when it is the OpenType kind with horizontal pair subtables only.
-bool LegacyKerningIsPairwise(const QByteArray& Kern)
-{
-    hb_blob_t* Blob = hb_blob_create(Kern.constData(), static_cast<unsigned>(Kern.size()),
-                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    const TTableReader R(Blob);
-    unsigned Version = 0, Count = 0;
-    bool Pairwise = R.U16(0, Version) && Version == 0 && R.U16(2, Count);
-    size_t At = 4;
-    for (unsigned I = 0; Pairwise && I < Count; ++I) {
-        unsigned Length = 0, Coverage = 0;
-        Pairwise = R.U16(At + 2, Length) && R.U16(At + 4, Coverage) && Length >= 6;
-        // horizontal, not minimum values, not cross-stream; format 0 or 2
-        Pairwise = Pairwise && (Coverage & 0x7) == 0x1 && ((Coverage >> 8) == 0 || (Coverage >> 8) == 2);
-        At += Length;
-    }
-    hb_blob_destroy(Blob);
-    return Pairwise;
-}
-
-} // namespace
-
-struct TTextWidthModel::TFace
-{
-    QRawFont Raw;
-    hb_face_t* Face = nullptr;
-    bool AllKerned = false; // old-style kerning: every pair is measured
-    ~TFace()
-    {
-        if (Face)
-            hb_face_destroy(Face);
-    }
-};
-
-TTextWidthModel::TTextWidthModel(const QFont& Font)
-    : FFont(Font), FMetrics(Font), FFace(std::make_unique<TFace>())
-{
-    // Attributes under which Qt changes the text or spaces it apart are left to Qt.
-    if (Font.capitalization() != QFont::MixedCase || Font.letterSpacing() != 0 || Font.wordSpacing() != 0)
-        return;
-    FFace->Raw = QRawFont::fromFont(Font, QFontDatabase::Latin);
-    if (!FFace->Raw.isValid())
-        return;
-    AnalyseLayout();
-}
-
-TTextWidthModel::~TTextWidthModel() = default;
-
-void TTextWidthModel::AnalyseLayout()
-{
-    const QRawFont& Raw = FFace->Raw;
-    // Shaping by state machines (AAT) and variable faces are not modelled.
-    for (const char* Name : {"morx", "mort", "kerx", "trak", "fvar"})
-        if (HasTable(Raw, Name))
-            return;
-    hb_face_t* Face = hb_face_create_for_tables(ReferenceTable, &FFace->Raw, nullptr);
-    FFace->Face = Face;
-
-    hb_set_t* Lookups = hb_set_create();
-    CollectRunLookups(Face, HB_OT_TAG_GSUB, Lookups);
-    for (hb_codepoint_t L = HB_SET_VALUE_INVALID; hb_set_next(Lookups, &L);)
-        CollectLookupGlyphs(Face, HB_OT_TAG_GSUB, L, false, FContextGlyphs);
-
-    hb_set_clear(Lookups);
-    CollectRunLookups(Face, HB_OT_TAG_GPOS, Lookups);
-    hb_blob_t* GposBlob = hb_face_reference_table(Face, HB_OT_TAG_GPOS);
-    const TTableReader Gpos(GposBlob);
-    bool Damaged = false;
-    for (hb_codepoint_t L = HB_SET_VALUE_INVALID; hb_set_next(Lookups, &L);) {
-        switch (ClassifyPositioning(Gpos, L, FContextGlyphs)) {
-        case ppPairKerning:
-            CollectLookupGlyphs(Face, HB_OT_TAG_GPOS, L, true, FKernGlyphs);
-            break;
-        case ppMarkAttachment:
-            break;
-        case ppOther:
-            CollectLookupGlyphs(Face, HB_OT_TAG_GPOS, L, false, FContextGlyphs);
-            break;
-        case ppDamaged:
-            Damaged = true;
-            break;
-        }
-    }
-    hb_blob_destroy(GposBlob);
-    hb_set_destroy(Lookups);
-    if (Damaged)
-        return;
-
-    // The shaper may also apply an old-style kerning table (when the positioning table has no kerning
-    // feature of the run's script). Which glyphs it pairs is not read here, so every pair is measured.
-    const QByteArray Kern = Raw.fontTable("kern");
-    if (!Kern.isEmpty()) {
-        if (!LegacyKerningIsPairwise(Kern))
-            return;
-        FFace->AllKerned = true;
-    }
-    FUsable = true;
-}
-
-std::int64_t TTextWidthModel::Measure64(const QString& Text) const
-{
-    return std::llround(FMetrics.horizontalAdvance(Text) * 64.0);
-}
-
-void TTextWidthModel::Classify(char16_t C, TCharInfo& I)
-{
-    I.State = csOther;
     const QChar Q(C);
-    if (Q.isSurrogate() || C == 0x2044 || C == 0xFFFC)
-        return;
+    // Fraction slashes make the shaper form fractions of the digits around them.
+    if (Q.isSurrogate() || C == 0x2044 || C == 0x2215 || C == 0xFFFC || ConjoiningJamo(C))
+        return TTextWidthModel::scNone;
     switch (Q.category()) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
@@ -320,13 +40,11 @@ void TTextWidthModel::Classify(char16_t C, TCharInfo& I)
     case QChar::Other_Surrogate:
     case QChar::Other_PrivateUse:
     case QChar::Other_NotAssigned:
-        return;
+        return TTextWidthModel::scNone;
     default:
         break;
     }
-    // One run, left to right: Latin letters with the punctuation, digits and spaces every script shares.
-    if (Q.script() != QChar::Script_Latin && Q.script() != QChar::Script_Common)
-        return;
+    // Runs left to right only: letters, the numbers, separators and neutral punctuation around them.
     switch (Q.direction()) {
     case QChar::DirL:
     case QChar::DirEN:
@@ -337,85 +55,287 @@ void TTextWidthModel::Classify(char16_t C, TCharInfo& I)
     case QChar::DirWS:
         break;
     default:
-        return;
+        return TTextWidthModel::scNone;
     }
-    quint32 Glyph = 0;
-    int Count = 1;
-    if (!FFace->Raw.glyphIndexesForChars(&Q, 1, &Glyph, &Count) || Count != 1 || Glyph == 0)
-        return; // drawn from a fallback face
-    if (FContextGlyphs.count(Glyph))
-        return;
-    switch (hb_ot_layout_get_glyph_class(FFace->Face, Glyph)) {
-    case HB_OT_LAYOUT_GLYPH_CLASS_MARK:
-    case HB_OT_LAYOUT_GLYPH_CLASS_LIGATURE:
-    case HB_OT_LAYOUT_GLYPH_CLASS_COMPONENT:
-        return;
+    switch (Q.script()) {
+    case QChar::Script_Common:
+        return TTextWidthModel::scCommon;
+    case QChar::Script_Latin:
+        return TTextWidthModel::scLatin;
+    case QChar::Script_Han:
+        return TTextWidthModel::scHan;
+    case QChar::Script_Hiragana:
+        return TTextWidthModel::scHiragana;
+    case QChar::Script_Katakana:
+        return TTextWidthModel::scKatakana;
+    case QChar::Script_Hangul:
+        return TTextWidthModel::scHangul;
+    case QChar::Script_Bopomofo:
+        return TTextWidthModel::scBopomofo;
     default:
-        break;
+        return TTextWidthModel::scNone;
     }
-    I.Advance = static_cast<std::int32_t>(Measure64(QString(Q)));
-    I.State = FFace->AllKerned || FKernGlyphs.count(Glyph) ? csKerned : csPlain;
 }
 
-const TTextWidthModel::TCharInfo& TTextWidthModel::NewInfo(char16_t C)
+// Characters that are common in their script and plain in most faces, tried in order as probes.
+const char16_t* ProbeCandidates(TScript S)
 {
-    std::unique_ptr<TBlock>& Block = FBlocks[C >> 8];
+    switch (S) {
+    case TTextWidthModel::scLatin:
+        return u"nmuoaeihl";
+    case TTextWidthModel::scHan:
+        return u"\u4E00\u4E2D\u4EBA\u65E5\u56FD\u7684";
+    case TTextWidthModel::scHiragana:
+        return u"\u3042\u3044\u3046\u306E\u3057";
+    case TTextWidthModel::scKatakana:
+        return u"\u30A2\u30A4\u30A6\u30F3\u30B7";
+    case TTextWidthModel::scHangul:
+        return u"\uAC00\uB098\uB2E4\uD55C\uC774";
+    case TTextWidthModel::scBopomofo:
+        return u"\u3105\u3106\u3107\u3108";
+    default:
+        return u"";
+    }
+}
+
+TScript ListScript(int List)
+{
+    return List == 0 ? TTextWidthModel::scLatin : static_cast<TScript>(List + 1);
+}
+
+// Faces are told apart by what they are, not by the engine object that carries them: Qt may carry one face
+// in several engines, and shapes each engine's characters apart only from characters of other faces.
+bool SameFace(const QRawFont& A, const QRawFont& B)
+{
+    return A.familyName() == B.familyName() && A.styleName() == B.styleName() &&
+           A.pixelSize() == B.pixelSize() && A.weight() == B.weight() && A.style() == B.style() &&
+           A.fontTable("head") == B.fontTable("head");
+}
+
+constexpr size_t MaxFaces = 32;
+
+} // namespace
+
+const std::uint8_t* TTextWidthModel::ScriptTable()
+{
+    static const std::array<std::uint8_t, 65536> Table = [] {
+        std::array<std::uint8_t, 65536> T{};
+        for (int C = 0; C < 65536; ++C)
+            T[size_t(C)] = ScriptClass(char16_t(C));
+        return T;
+    }();
+    return Table.data();
+}
+
+TTextWidthModel::TTextWidthModel(const QFont& Font) : FFont(Font), FMetrics(Font)
+{
+    // Attributes under which Qt changes the text or spaces it apart are left to Qt.
+    if (Font.capitalization() != QFont::MixedCase || Font.letterSpacing() != 0 || Font.wordSpacing() != 0)
+        return;
+    const QRawFont Own = QRawFont::fromFont(Font, QFontDatabase::Latin);
+    if (!Own.isValid())
+        return;
+    const int Face = FaceIndex(Own);
+    FUsable = Face == 0 && FFaces[0]->Usable();
+}
+
+TTextWidthModel::~TTextWidthModel() = default;
+
+std::int64_t TTextWidthModel::Measure64(const QString& Text) const
+{
+    return std::llround(FMetrics.horizontalAdvance(Text) * 64.0);
+}
+
+int TTextWidthModel::FaceIndex(const QRawFont& Raw)
+{
+    for (size_t I = 0; I < FFaces.size(); ++I)
+        if (SameFace(FFaces[I]->Raw(), Raw))
+            return static_cast<int>(I);
+    if (FFaces.size() >= MaxFaces)
+        return -1;
+    FFaces.push_back(std::make_unique<TFaceLayout>(Raw));
+    return static_cast<int>(FFaces.size() - 1);
+}
+
+bool TTextWidthModel::ProbeGlyph(const QString& Text, QRawFont& Raw, std::uint32_t& Glyph) const
+{
+    QTextLayout Layout(Text, FFont);
+    Layout.beginLayout();
+    Layout.createLine();
+    Layout.endLayout();
+    const QList<QGlyphRun> Runs = Layout.glyphRuns(0, 1);
+    if (Runs.size() != 1)
+        return false;
+    const QList<quint32> Glyphs = Runs[0].glyphIndexes();
+    if (Glyphs.size() != 1 || Glyphs[0] == 0)
+        return false; // several glyphs, or one that no face has
+    Raw = Runs[0].rawFont();
+    Glyph = Glyphs[0];
+    return true;
+}
+
+char16_t TTextWidthModel::Probe(TScript Run)
+{
+    char16_t& Known = FProbes[Run];
+    if (Known == 0) {
+        Known = 0xFFFF;
+        char16_t Kerned = 0;
+        for (const char16_t* C = ProbeCandidates(Run); *C; ++C) {
+            const TCharInfo& I = Info(FaceList(Run), *C);
+            if (I.State == csPlain) {
+                Known = *C;
+                break;
+            }
+            if (I.State == csKerned && !Kerned)
+                Kerned = *C;
+        }
+        if (Known == 0xFFFF && Kerned)
+            Known = Kerned;
+    }
+    return Known == 0xFFFF ? 0 : Known;
+}
+
+void TTextWidthModel::Classify(int List, char16_t C, TCharInfo& I)
+{
+    I.State = csOther;
+    const TScript Own = ScriptOf(C);
+    if (Own == scNone || (Own != scCommon && FaceList(Own) != List))
+        return;
+    // Qt takes the face of a character by the script of its run. A character of a script of its own always
+    // stands in a run of that script, and a shared one alone stands in a run of shared characters, which
+    // takes the faces of Latin runs; in another script's run it is measured in front of that script's probe.
+    QString Text(QChar{C});
+    char16_t Context = 0;
+    if (Own == scCommon && List != 0) {
+        Context = Probe(ListScript(List));
+        if (!Context)
+            return;
+        Text += QChar(Context);
+    }
+    QRawFont Raw;
+    std::uint32_t Glyph = 0;
+    if (!ProbeGlyph(Text, Raw, Glyph))
+        return;
+    const int Face = FaceIndex(Raw);
+    if (Face < 0)
+        return;
+    const TFaceLayout::TGlyphKind Kind = FFaces[size_t(Face)]->Kind(Glyph);
+    if (Kind == TFaceLayout::gkContext)
+        return;
+    std::int64_t Advance = Measure64(Text);
+    if (Context) {
+        // The probe adds only its own advance when no pair can join it to the character.
+        const TCharInfo& P = Info(List, Context);
+        if (P.State == csOther || (P.State == csKerned && Kind == TFaceLayout::gkKerned && P.Face == Face))
+            return;
+        Advance -= P.Advance;
+    }
+    I.Advance = static_cast<std::int32_t>(Advance);
+    I.Face = static_cast<std::uint8_t>(Face);
+    I.State = Kind == TFaceLayout::gkKerned ? csKerned : csPlain;
+}
+
+const TTextWidthModel::TCharInfo& TTextWidthModel::NewInfo(int List, char16_t C)
+{
+    std::unique_ptr<TBlock>& Block = FBlocks[size_t(List)][C >> 8];
     if (!Block)
         Block = std::make_unique<TBlock>();
     TCharInfo& I = (*Block)[C & 0xFF];
     if (I.State == csUnknown)
-        Classify(C, I);
+        Classify(List, C, I);
     return I;
 }
 
-std::int32_t TTextWidthModel::NewPair(char16_t A, char16_t B)
+std::int32_t TTextWidthModel::NewPair(TScript Run, char16_t A, char16_t B)
 {
-    // Latin-1 pairs (nearly all of Western text) sit in a table; the others in a map, bounded for faces
-    // that kern thousands of glyphs (past it pairs are measured each time).
+    // Bounded for faces that kern thousands of glyphs: past it pairs are measured each time.
     constexpr size_t MaxPairs = size_t(1) << 20;
-    const bool Latin = A < 256 && B < 256;
+    const bool Latin1 = A < 256 && B < 256;
     std::int32_t* Slot = nullptr;
-    if (Latin) {
-        if (!FLatinPairs) {
-            FLatinPairs = std::make_unique<std::int32_t[]>(256 * 256);
-            std::fill_n(FLatinPairs.get(), 256 * 256, NoPair);
+    const std::uint64_t Key = (std::uint64_t(Run) << 32) | (std::uint32_t(A) << 16) | B;
+    if (Latin1) {
+        std::unique_ptr<std::int32_t[]>& Table = FLatinPairs[Run];
+        if (!Table) {
+            Table = std::make_unique<std::int32_t[]>(256 * 256);
+            std::fill_n(Table.get(), 256 * 256, NoPair);
         }
-        Slot = &FLatinPairs[(A << 8) | B];
+        Slot = &Table[(A << 8) | B];
         if (*Slot != NoPair)
             return *Slot;
     } else {
-        const auto It = FPairs.find((std::uint32_t(A) << 16) | B);
+        const auto It = FPairs.find(Key);
         if (It != FPairs.end())
             return It->second;
     }
+    const int List = FaceList(Run);
+    const std::int64_t AdvanceA = Info(List, A).Advance;
     const QChar Both[2] = {QChar(A), QChar(B)};
-    const auto Adjust =
-        static_cast<std::int32_t>(Measure64(QString(Both, 2)) - Info(A).Advance - Info(B).Advance);
+    std::int64_t Adjust = 0;
+    if (Run != scCommon && ScriptOf(A) == scCommon) {
+        // A shared first character joins the run only in front of a character of the run's script. The
+        // probe's own pair with B (if any) is the same with and without A, and cancels out.
+        const char16_t Context = Probe(Run);
+        if (!Context)
+            return NoPair;
+        const QChar Three[3] = {QChar(A), QChar(B), QChar(Context)};
+        Adjust = Measure64(QString(Three, 3)) - Measure64(QString(Three + 1, 2)) - AdvanceA;
+    } else {
+        Adjust = Measure64(QString(Both, 2)) - AdvanceA - Info(List, B).Advance;
+    }
+    const auto Value = static_cast<std::int32_t>(Adjust);
     if (Slot)
-        *Slot = Adjust;
+        *Slot = Value;
     else if (FPairs.size() < MaxPairs)
-        FPairs.emplace((std::uint32_t(A) << 16) | B, Adjust);
-    return Adjust;
+        FPairs.emplace(Key, Value);
+    return Value;
 }
 
 int TTextWidthModel::TextWidth(const QString& Text)
 {
     if (!FUsable || Text.size() > MaxLength)
         return -1;
+    const auto* S = reinterpret_cast<const char16_t*>(Text.utf16());
+    const qsizetype N = Text.size();
+    // Shared characters in front of the first character of a script of its own join its run.
+    TScript Run = scCommon;
+    for (qsizetype K = 0; K < N; ++K) {
+        const auto Own = static_cast<TScript>(FScripts[S[K]]);
+        if (Own != scCommon) {
+            if (Own == scNone)
+                return -1;
+            Run = Own;
+            break;
+        }
+    }
     std::int64_t Sum = 0;
     char16_t Previous = 0;
-    bool PreviousKerned = false;
-    for (const QChar Q : Text) {
-        const char16_t C = Q.unicode();
-        const TCharInfo& I = Info(C);
+    int PreviousFace = -1; // the face of the previous character when it is kerned
+    for (qsizetype K = 0; K < N; ++K) {
+        const char16_t C = S[K];
+        const auto Own = static_cast<TScript>(FScripts[C]);
+        if (Own != Run && Own != scCommon) {
+            if (Own == scNone)
+                return -1;
+            // A new run: runs are shaped apart.
+            Run = Own;
+            PreviousFace = -1;
+        }
+        const TCharInfo& I = Info(FaceList(Run), C);
         if (I.State == csOther)
             return -1;
         Sum += I.Advance;
-        const bool Kerned = I.State == csKerned;
-        if (Kerned && PreviousKerned)
-            Sum += Pair(Previous, C);
+        if (I.State == csKerned) {
+            // Neighbours from one face are shaped together, from different faces apart.
+            if (PreviousFace == I.Face) {
+                const std::int32_t Adjust = Pair(Run, Previous, C);
+                if (Adjust == NoPair)
+                    return -1;
+                Sum += Adjust;
+            }
+            PreviousFace = I.Face;
+        } else
+            PreviousFace = -1;
         Previous = C;
-        PreviousKerned = Kerned;
     }
     // Qt rounds its 1/64-pixel total half up.
     return static_cast<int>((Sum + 32) >> 6);
