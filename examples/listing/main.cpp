@@ -34,6 +34,7 @@ void CreateOrders(const QString& Database)
 {
     TQuery Q;
     Q.SetDatabaseName(Database);
+    Q.SetWritable(true); // queries only read unless told otherwise, and a read never makes a database
     Q.SetSQLText(QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, region TEXT, customer TEXT, "
                                 "amount DOUBLE PRECISION)"));
     Q.ExecSQL();
