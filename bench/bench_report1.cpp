@@ -7,7 +7,8 @@
 // own or by the building thread (otherwise: on when the process may use more than one processor);
 // "save=during" starts saving the report file with the first page, so that it is written while the pages are
 // built (as folio render does), instead of copying the page store at the end.
-// Usage: bench_report1 [RECORDS] [FOLDER] [ledger] [writer=on|off] [save=during]
+// "compress" stores the pages compressed.
+// Usage: bench_report1 [RECORDS] [FOLDER] [ledger] [writer=on|off] [save=during] [compress]
 #include "engine/report.h"
 #include "expr/environment.h"
 #include "platform/core/reader.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
     const int Records = argc > 1 ? std::max(0, atoi(argv[1])) : 1000000;
-    bool Ledger = false, SaveDuring = false;
+    bool Ledger = false, SaveDuring = false, Compress = false;
     for (int I = 3; I < argc; ++I) {
         const QByteArray A(argv[I]);
         if (A == "ledger")
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
             TQRPageList::SetWriteBehindChoice(TQRPageList::TWriteBehindChoice::On);
         else if (A == "save=during")
             SaveDuring = true;
+        else if (A == "compress")
+            Compress = true;
         else if (A == "writer=off")
             TQRPageList::SetWriteBehindChoice(TQRPageList::TWriteBehindChoice::Off);
         else {
@@ -80,6 +83,11 @@ int main(int argc, char** argv)
     double Sampled = 0;
     int Pages = 0;
     const QString Saved = Dir.filePath(QStringLiteral("REPORT1.QRP"));
+    if (Compress) {
+        TQROptions Options = Report->Options();
+        Options.setFlag(qrreport::Compression);
+        Report->SetOptions(Options);
+    }
     Report->SetOnEndPage([&](TQRCustomReport*) {
         if (SaveDuring && Pages == 0)
             Report->ReportPrinter()->PageStore().BeginSaveAs(Saved);
