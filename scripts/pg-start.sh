@@ -42,7 +42,10 @@ folio_pg_start() {
     fi
     FOLIO_PG_DIR="$dir"
     FOLIO_PG_CTL=("${run[@]}" "$bindir/pg_ctl")
-    trap folio_pg_stop EXIT
+    # Keep whatever the caller already runs at exit (a print server started first is stopped there).
+    local previous
+    previous="$(trap -p EXIT | sed -E "s/^trap -- '(.*)' EXIT$/\1/")"
+    trap "folio_pg_stop; ${previous}" EXIT
     if ! "${run[@]}" "$bindir/createdb" -h 127.0.0.1 -p "$port" -U folio folio_test; then
         echo "pg-start: createdb failed" >&2
         return 1
