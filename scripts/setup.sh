@@ -11,7 +11,10 @@ packages=(
   libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
   postgresql
   cups printer-driver-cups-pdf libcups2-dev
-  dpkg-dev
+  # The Debian package: dpkg-shlibdeps, and file, with which cpack tells programs and libraries apart.
+  dpkg-dev file
+  # The query component links SQLite itself (read-only opening and statement limits).
+  libsqlite3-dev
 )
 
 # The packages dpkg does not list as installed ("ii").
