@@ -64,6 +64,21 @@ TRun Stretch(const QString& Text)
     return {T.nsecsElapsed() / 1e9, bench::CpuSeconds() - Cpu, P->PagesProduced()};
 }
 
+// Reads a definition text, then builds its report: the reading time goes to ReadSeconds, the build's to
+// the result.
+TRun ReadAndBuild(const QString& Name, const QString& Text, double& ReadSeconds)
+{
+    QElapsedTimer T;
+    T.start();
+    std::unique_ptr<TComponent> Root(TReader(Name).Read(Text));
+    ReadSeconds = T.nsecsElapsed() / 1e9;
+    auto* R = qobject_cast<TQRReport*>(Root.get());
+    const double Cpu = bench::CpuSeconds();
+    T.restart();
+    const auto P = R->BuildToPageStore();
+    return {T.nsecsElapsed() / 1e9, bench::CpuSeconds() - Cpu, P->PagesProduced()};
+}
+
 // A report whose Links sub-details each follow the one before, as a definition holds them; read from the
 // text (which is where a long chain was slow to check) and built.
 TRun Chain(int Links, double& ReadSeconds)
@@ -82,15 +97,7 @@ TRun Chain(int Links, double& ReadSeconds)
                     .arg(I)
                     .arg(I == 1 ? QStringLiteral("Report1") : QStringLiteral("Sub%1").arg(I - 1));
     Text += QStringLiteral("end\n");
-    QElapsedTimer T;
-    T.start();
-    std::unique_ptr<TComponent> Root(TReader(QStringLiteral("chain.qrd")).Read(Text));
-    ReadSeconds = T.nsecsElapsed() / 1e9;
-    auto* R = qobject_cast<TQRReport*>(Root.get());
-    const double Cpu = bench::CpuSeconds();
-    T.restart();
-    const auto P = R->BuildToPageStore();
-    return {T.nsecsElapsed() / 1e9, bench::CpuSeconds() - Cpu, P->PagesProduced()};
+    return ReadAndBuild(QStringLiteral("chain.qrd"), Text, ReadSeconds);
 }
 
 // A report of Count child bands, each without a parent (as a definition may hold them): every band's
@@ -101,15 +108,7 @@ TRun ChildBands(int Count, double& ReadSeconds)
     for (int I = 1; I <= Count; ++I)
         Text += QStringLiteral("  object Child%1: TQRChildBand\n    Height = 20\n  end\n").arg(I);
     Text += QStringLiteral("end\n");
-    QElapsedTimer T;
-    T.start();
-    std::unique_ptr<TComponent> Root(TReader(QStringLiteral("children.qrd")).Read(Text));
-    ReadSeconds = T.nsecsElapsed() / 1e9;
-    auto* R = qobject_cast<TQRReport*>(Root.get());
-    const double Cpu = bench::CpuSeconds();
-    T.restart();
-    const auto P = R->BuildToPageStore();
-    return {T.nsecsElapsed() / 1e9, bench::CpuSeconds() - Cpu, P->PagesProduced()};
+    return ReadAndBuild(QStringLiteral("children.qrd"), Text, ReadSeconds);
 }
 
 } // namespace
