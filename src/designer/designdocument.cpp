@@ -56,7 +56,9 @@ TDesignDocument::TDesignDocument(QObject* Parent) : QObject(Parent)
 
 TDesignDocument::~TDesignDocument()
 {
-    // The commands refer to the document; they go first.
+    // The commands refer to the document; they go first, telling no one (the views may be half gone).
+    blockSignals(true);
+    FUndo.blockSignals(true);
     FUndo.clear();
 }
 

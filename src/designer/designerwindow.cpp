@@ -164,7 +164,12 @@ TDesignerWindow::TDesignerWindow(QWidget* Parent)
     UpdateActions();
 }
 
-TDesignerWindow::~TDesignerWindow() = default;
+TDesignerWindow::~TDesignerWindow()
+{
+    // The document outlives this part of the window (it is a child): it must not call back into it.
+    FDocument->disconnect(this);
+    FDocument->blockSignals(true);
+}
 
 void TDesignerWindow::CreateDocks()
 {
