@@ -187,7 +187,7 @@ void TDesignerWindow::CreateDocks()
     FData = new TDataTree(FDocument, this);
     FHistory = new QUndoView(FDocument->UndoStack(), this);
     FHistory->setEmptyLabel(tr("<opened>"));
-    Dock(QStringLiteral("PaletteDock"), tr("Widget Box"), FPalette, Qt::LeftDockWidgetArea);
+    auto* PaletteDock = Dock(QStringLiteral("PaletteDock"), tr("Widget Box"), FPalette, Qt::LeftDockWidgetArea);
     auto* Props =
         Dock(QStringLiteral("PropertyDock"), tr("Property Editor"), FProperties, Qt::RightDockWidgetArea);
     auto* Data = Dock(QStringLiteral("DataDock"), tr("Data"), FData, Qt::RightDockWidgetArea);
@@ -196,6 +196,9 @@ void TDesignerWindow::CreateDocks()
     tabifyDockWidget(Data, History);
     Data->raise();
     resizeDocks({Props, Data}, {560, 240}, Qt::Vertical);
+    // Wide enough for the values beside the property names.
+    resizeDocks({PaletteDock, Props}, {190, 340}, Qt::Horizontal);
+    FProperties->setMinimumWidth(300);
 }
 
 QAction* TDesignerWindow::MakeAction(const QString& Name, const QString& Text, const QKeySequence& Key,

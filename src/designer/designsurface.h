@@ -47,7 +47,7 @@ public:
     // The handles of a selected control: 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom,
     // 6 bottom-left, 7 left. Widget rectangles.
     QRect HandleRect(TComponent* Component, int Handle) const;
-    static constexpr int HandleSize = 7;
+    static constexpr int HandleSize = 6;
     // The space around the page.
     static constexpr int Margin = 24;
 

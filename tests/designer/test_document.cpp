@@ -3,11 +3,13 @@
 #include "designer/controlgeometry.h"
 #include "designer/designactions.h"
 #include "designer/designdocument.h"
+#include "designer/expressioneditor.h"
 #include "designer/paletteitems.h"
 #include "platform/core/errors.h"
 #include "support_designer.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -282,6 +284,111 @@ private Q_SLOTS:
         QCOMPARE(Refused.count(), 1);
         QCOMPARE(D.Text(), Before);
         QCOMPARE(D.UndoStack()->count(), Steps);
+    }
+
+    void alignAndSizeToTheFirstSelected_data()
+    {
+        QTest::addColumn<int>("How");          // TDesignActions::TAlign, or -1 same width, -2 same height
+        QTest::addColumn<QString>("Expected"); // the second control's box: left top width height
+        // QRLabel1 (the reference): 740.83 21.17 105.83 44.98; the pasted copy stands at 100 50 200 80.
+        QTest::newRow("lefts") << int(TDesignActions::AlignLefts) << "740.833 50 200 80";
+        QTest::newRow("rights") << int(TDesignActions::AlignRights) << "646.667 50 200 80";
+        QTest::newRow("tops") << int(TDesignActions::AlignTops) << "100 21.1667 200 80";
+        QTest::newRow("bottoms") << int(TDesignActions::AlignBottoms) << "100 -13.8542 200 80";
+        QTest::newRow("centres across")
+            << int(TDesignActions::AlignCentresHorizontally) << "693.75 50 200 80";
+        QTest::newRow("centres down") << int(TDesignActions::AlignCentresVertically) << "100 3.65625 200 80";
+        QTest::newRow("same width") << -1 << "100 50 105.833 80";
+        QTest::newRow("same height") << -2 << "100 50 200 44.9792";
+    }
+    void alignAndSizeToTheFirstSelected()
+    {
+        QFETCH(int, How);
+        QFETCH(QString, Expected);
+        TDesignDocument D;
+        D.Open(ShippedDefinition(QStringLiteral("report1.qrd")));
+        TDesignActions A(&D);
+        D.Select(D.FindByName(QStringLiteral("PageHeaderBand1")));
+        QVERIFY(A.Paste(QStringLiteral(
+            "object Other: TQRShape\n  Size.Values = (\n    80\n    100\n    50\n    200)\nend")));
+        D.SetSelection({D.FindByName(QStringLiteral("QRLabel1")), D.FindByName(QStringLiteral("Other"))});
+        const TNativeRect Reference =
+            TControlGeometry::Bounds(Named<TQRPrintable>(D, QStringLiteral("QRLabel1")));
+        QVERIFY(How >= 0 ? A.Align(TDesignActions::TAlign(How)) : A.SameSize(How == -1, How == -2));
+        const TNativeRect R = TControlGeometry::Bounds(Named<TQRPrintable>(D, QStringLiteral("Other")));
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4")
+                     .arg(double(R.Left), 0, 'g', 6)
+                     .arg(double(R.Top), 0, 'g', 6)
+                     .arg(double(R.Width), 0, 'g', 6)
+                     .arg(double(R.Height), 0, 'g', 6),
+                 Expected);
+        QCOMPARE(TControlGeometry::Bounds(Named<TQRPrintable>(D, QStringLiteral("QRLabel1"))), Reference);
+        D.UndoStack()->undo();
+        QCOMPARE(TControlGeometry::Bounds(Named<TQRPrintable>(D, QStringLiteral("Other"))).Left, 100.0L);
+    }
+
+    void bringToFrontAndSendToBackChangeThePrintOrder()
+    {
+        TDesignDocument D;
+        D.Open(ShippedDefinition(QStringLiteral("report1.qrd")));
+        TDesignActions A(&D);
+        D.Select(D.FindByName(QStringLiteral("DetailBand1")));
+        QVERIFY(A.Paste(QStringLiteral("object Back: TQRShape\nend\nobject Front: TQRShape\nend")));
+        const auto Order = [&D] {
+            QStringList N;
+            for (TQRPrintable* P : Named<TQRCustomBand>(D, QStringLiteral("DetailBand1"))->ChildPrintables())
+                N << P->Name();
+            return N.join(QLatin1Char(' '));
+        };
+        QCOMPARE(Order(), QStringLiteral("QRDBText1 Back Front"));
+        D.Select(D.FindByName(QStringLiteral("QRDBText1")));
+        QVERIFY(A.BringToFront());
+        QCOMPARE(Order(), QStringLiteral("Back Front QRDBText1"));
+        D.Select(D.FindByName(QStringLiteral("Front")));
+        QVERIFY(A.SendToBack());
+        QCOMPARE(Order(), QStringLiteral("Front Back QRDBText1"));
+        QCOMPARE(D.Selection().value(0)->Name(), QStringLiteral("Front"));
+        D.UndoStack()->undo();
+        D.UndoStack()->undo();
+        QCOMPARE(Order(), QStringLiteral("QRDBText1 Back Front"));
+    }
+
+    void expressionsAreCheckedWhereTheFaultIs_data()
+    {
+        QTest::addColumn<QString>("Expression");
+        QTest::addColumn<QString>("Message"); // empty: fine
+        QTest::addColumn<int>("Position");
+        QTest::newRow("a sound expression") << "SUM(1) + 2"
+                                            << "" << -1;
+        QTest::newRow("an unknown function") << "1 + NOFUNC(2)"
+                                             << "NOFUNC" << 4;
+        QTest::newRow("a missing bracket at the end") << "(1 + 2"
+                                                      << "Missing )" << 6;
+        QTest::newRow("a bad number where it stands") << "2 * 12x"
+                                                      << "Illegal character" << 4;
+        QTest::newRow("strings do not multiply") << "'a' * 2"
+                                                 << "Cannot multiply" << 0;
+    }
+    void expressionsAreCheckedWhereTheFaultIs()
+    {
+        QFETCH(QString, Expression);
+        QFETCH(QString, Message);
+        QFETCH(int, Position);
+        const TExpressionCheck C = TExpressionCheck::Check(Expression);
+        if (Message.isEmpty()) {
+            QVERIFY2(C.Message.isEmpty(), qPrintable(C.Message));
+            return;
+        }
+        QVERIFY2(C.Message.contains(Message, Qt::CaseInsensitive), qPrintable(C.Message));
+        QCOMPARE(C.Position, Position);
+        // The dialog says the same, live, as the text changes.
+        TExpressionEditor Editor(QStringLiteral("Test"), QStringLiteral("1"),
+                                 {QStringLiteral("Table1.MONEY")}, nullptr);
+        QCOMPARE(Editor.CheckText(), QStringLiteral("OK"));
+        Editor.SetExpression(Expression);
+        QVERIFY(Editor.CheckText().contains(QStringLiteral("at character %1").arg(Position + 1)));
+        QVERIFY(Editor.Functions()->count() >= 21);
+        QCOMPARE(Editor.Fields()->count(), 1);
     }
 
     // Bands from the palette take their place in the print order whatever order they are added in.
