@@ -220,7 +220,8 @@ private Q_SLOTS:
                      .contains(QLatin1String("broken.qrd:4:1: expected ')' to close the list")),
                  qPrintable(Poison->FieldByName(QStringLiteral("error"))->AsString()));
 
-        // Every job was said done once, by one worker, and its output is whole with its customer's pages.
+        // No job was said done twice, by one worker or two, and every output is whole with its customer's
+        // pages.
         QHash<int, int> DoneSaid;
         QString Logs;
         static const QRegularExpression Done(
@@ -234,7 +235,8 @@ private Q_SLOTS:
             for (auto It = Done.globalMatch(Text); It.hasNext();)
                 ++DoneSaid[It.next().captured(1).toInt()];
         }
-        QCOMPARE(DoneSaid.size(), Jobs);
+        // (The killed worker may have finished a job and died before saying so.)
+        QVERIFY2(DoneSaid.size() >= Jobs - 1, qPrintable(QString::number(DoneSaid.size())));
         for (auto It = DoneSaid.cbegin(); It != DoneSaid.cend(); ++It)
             QVERIFY2(It.value() == 1,
                      qPrintable(QStringLiteral("job %1 done %2 times").arg(It.key()).arg(It.value())));
