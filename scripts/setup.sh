@@ -15,6 +15,11 @@ packages=(
   dpkg-dev file
   # The query component links SQLite itself (read-only opening and statement limits).
   libsqlite3-dev
+  # Report elements: barcodes are encoded by libzint, SVG pictures drawn by Qt SVG; the tests read the
+  # printed symbols back with two independent decoders (zbar, and ZXing for the symbologies zbar lacks).
+  libzint-dev qt6-svg-dev zbar-tools zxing-cpp-tools
+  # The designer's undo stack and dock layout need nothing beyond Qt Widgets; batch workers use libpq.
+  libpq-dev
 )
 
 # The packages dpkg does not list as installed ("ii").

@@ -1,6 +1,7 @@
 #pragma once
 // TComponentPalette: the palette of band kinds, controls and datasets, dragged onto the page or activated.
 
+#include "platform/core/visibility.h"
 #include <QTreeWidget>
 
 namespace folio {
@@ -10,7 +11,7 @@ class TDesignActions;
 // The palette: "Bands", "Controls" and "Data" groups from TPaletteItems (controls and datasets from the
 // class registry). An entry dragged onto the page is dropped there; activated (double-click, Enter) it is
 // added to the selected band, or the report.
-class TComponentPalette : public QTreeWidget
+class FOLIO_EXPORT TComponentPalette : public QTreeWidget
 {
     Q_OBJECT
 public:

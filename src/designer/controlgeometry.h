@@ -2,6 +2,7 @@
 // TControlGeometry: a control's position and size in tenths of a millimetre, and snapping to the grid.
 
 #include "engine/unitbase.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
@@ -9,7 +10,7 @@ class TQRPrintable;
 class TQRCustomBand;
 
 // A control's box in native units (tenths of a millimetre), relative to its band.
-struct TNativeRect
+struct FOLIO_EXPORT TNativeRect
 {
     long double Left = 0;
     long double Top = 0;
@@ -22,7 +23,7 @@ struct TNativeRect
 
 // Reads and writes control boxes in native units whatever unit the report shows, so a move keeps the
 // exact stored lengths (a control snapped to 5 mm stores 50, not 49.99...), and snaps lengths to the grid.
-class TControlGeometry
+class FOLIO_EXPORT TControlGeometry
 {
 public:
     static TNativeRect Bounds(const TQRPrintable* Control);

@@ -2,6 +2,7 @@
 // TDataTree: the definition's datasets and their fields, read-only, fields dragged onto bands.
 
 #include "expr/evaluator.h"
+#include "platform/core/visibility.h"
 
 #include <QTimer>
 #include <QTreeWidget>
@@ -16,7 +17,7 @@ class TDesignDocument;
 // folder the ones its table or query really has. The tables are opened on a private copy of the
 // definition, read-only, so the document itself never opens anything. A field dragged onto a band becomes a
 // data-field control bound to it.
-class TDataTree : public QTreeWidget
+class FOLIO_EXPORT TDataTree : public QTreeWidget
 {
     Q_OBJECT
 public:

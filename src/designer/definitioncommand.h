@@ -1,6 +1,7 @@
 #pragma once
 // TDefinitionCommand: one undoable edit of a definition, kept as the text before and after it.
 
+#include "platform/core/visibility.h"
 #include <QByteArray>
 #include <QList>
 #include <QUndoCommand>
@@ -13,7 +14,7 @@ class TDesignDocument;
 // Undo reads the text before into the document, redo the text after: any sequence of undos and redos
 // gives back exactly the text each step wrote. The first redo (when the stack takes the command) does
 // nothing, the edit being already done.
-class TDefinitionCommand : public QUndoCommand
+class FOLIO_EXPORT TDefinitionCommand : public QUndoCommand
 {
 public:
     TDefinitionCommand(TDesignDocument* Document, const QString& Description, const QByteArray& Before,

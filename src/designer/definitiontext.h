@@ -1,6 +1,7 @@
 #pragma once
 // TDefinitionText: finds, cuts and inserts object blocks in definition text as the writer writes it.
 
+#include "platform/core/visibility.h"
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,7 @@ namespace folio {
 // "object" block closed by "end" at its own indentation). The designer moves controls in the z-order,
 // copies and pastes them this way: the text is the one form in which a control travels with everything it
 // stores, references by name included.
-class TDefinitionText
+class FOLIO_EXPORT TDefinitionText
 {
 public:
     explicit TDefinitionText(const QString& Text);

@@ -5,6 +5,7 @@
 #include "designer/paletteitems.h"
 #include "platform/core/defvalue.h"
 #include "platform/core/storedproperty.h"
+#include "platform/core/visibility.h"
 
 #include <QList>
 #include <QPair>
@@ -23,7 +24,7 @@ class TQRPrintable;
 // Every edit the designer's views and menus make, each one undoable edit of the document. Lengths are
 // native (tenths of a millimetre). Refusals (a value the engine refuses, unreadable pasted text) change
 // nothing, return false and give the reason in *Error as well as through the document's Refused signal.
-class TDesignActions
+class FOLIO_EXPORT TDesignActions
 {
 public:
     explicit TDesignActions(TDesignDocument* Document) : FDocument(Document) {}

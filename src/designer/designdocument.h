@@ -2,6 +2,7 @@
 // TDesignDocument: one definition being edited, with its undo stack, selection, file name and state.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,7 +23,7 @@ class TQRCustomReport;
 // sequence of edits gives back the exact text and redoing it gives the exact edited text. Undo and redo
 // read the recorded text into a fresh tree (Reloaded), so views must not keep component pointers across
 // that signal; the selection survives as positions in the tree.
-class TDesignDocument : public QObject
+class FOLIO_EXPORT TDesignDocument : public QObject
 {
     Q_OBJECT
 public:

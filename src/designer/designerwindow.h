@@ -1,6 +1,7 @@
 #pragma once
 // TDesignerWindow: the designer's main window with the page, the docks, the menus and the toolbar.
 
+#include "platform/core/visibility.h"
 #include <QMainWindow>
 #include <QMessageBox>
 #include <functional>
@@ -26,7 +27,7 @@ class TQRStandardPreview;
 // Ctrl+S, Ctrl+Shift+S, Ctrl+Z, Ctrl+Y, Ctrl+X, Ctrl+C, Ctrl+V, Del, Ctrl+A, Ctrl+R for the preview,
 // Ctrl++ and Ctrl+- for the zoom). The title carries the file name and "*" while there are unsaved changes;
 // closing with changes asks first.
-class TDesignerWindow : public QMainWindow
+class FOLIO_EXPORT TDesignerWindow : public QMainWindow
 {
     Q_OBJECT
 public:

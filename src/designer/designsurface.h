@@ -2,6 +2,7 @@
 // TDesignSurface: the page of the report being edited, with selection, dragging and dropping.
 
 #include "designer/controlgeometry.h"
+#include "platform/core/visibility.h"
 
 #include <QHash>
 #include <QPoint>
@@ -22,7 +23,7 @@ class TQRPrintable;
 // handles, snapped to the grid when the report snaps; arrow keys move (Shift resizes, Ctrl moves by one
 // pixel); dropping palette entries and data fields adds controls. Zoom is the view's own: it does not
 // change the definition.
-class TDesignSurface : public QWidget
+class FOLIO_EXPORT TDesignSurface : public QWidget
 {
     Q_OBJECT
 public:

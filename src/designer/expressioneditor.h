@@ -2,6 +2,7 @@
 // TExpressionEditor: writes a report expression from functions and fields, checked as it is typed.
 
 #include "expr/evaluator.h"
+#include "platform/core/visibility.h"
 
 #include <QDialog>
 
@@ -12,7 +13,7 @@ class QPlainTextEdit;
 namespace folio {
 
 // The result of checking an expression: empty Message when it compiles and computes.
-struct TExpressionCheck
+struct FOLIO_EXPORT TExpressionCheck
 {
     QString Message;
     int Position = -1; // where in the text the fault is (-1: not known)
@@ -25,7 +26,7 @@ struct TExpressionCheck
 
 // A dialog with the expression text, the function library (as "folio functions" lists it), the fields of
 // the definition's datasets and a line that checks the text at every change and points at the fault.
-class TExpressionEditor : public QDialog
+class FOLIO_EXPORT TExpressionEditor : public QDialog
 {
     Q_OBJECT
 public:

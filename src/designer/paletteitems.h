@@ -1,13 +1,14 @@
 #pragma once
 // TPaletteItems: what the palette offers (band kinds, registered control and dataset classes).
 
+#include "platform/core/visibility.h"
 #include <QList>
 #include <QString>
 
 namespace folio {
 
 // One entry of the palette.
-struct TPaletteItem
+struct FOLIO_EXPORT TPaletteItem
 {
     enum TKind {
         ikBand,            // a TQRBand of BandType
@@ -28,7 +29,7 @@ struct TPaletteItem
 
 // The palette's entries. Controls and datasets come from the class registry, so a class registered later
 // (by another library) shows without any change here.
-class TPaletteItems
+class FOLIO_EXPORT TPaletteItems
 {
 public:
     // Every band kind in the order of the printed page: title, page header, column header, detail, group

@@ -3,6 +3,7 @@
 
 #include "platform/core/defvalue.h"
 #include "platform/core/storedproperty.h"
+#include "platform/core/visibility.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,7 +25,7 @@ class TDesignDocument;
 // events as the handlers registered for them, string lists and expressions in their own editors. With
 // several components selected the rows are the properties they share; a value they do not share shows
 // empty. A value the engine refuses changes nothing and shows why (the document's Refused signal).
-class TPropertyEditor : public QTreeWidget
+class FOLIO_EXPORT TPropertyEditor : public QTreeWidget
 {
     Q_OBJECT
 public:
