@@ -152,13 +152,13 @@ TDesignerWindow::TDesignerWindow(QWidget* Parent)
     connect(FProperties, &TPropertyEditor::Refused, this, &TDesignerWindow::Say);
     connect(FDocument, &TDesignDocument::SelectionChanged, this, &TDesignerWindow::UpdateActions);
     connect(FDocument, &TDesignDocument::Changed, this, &TDesignerWindow::UpdateActions);
-    TPropertyEditor::EditExpression = [this](const QString& Title,
-                                             const QString& Expression) -> std::optional<QString> {
-        TExpressionEditor Editor(Title, Expression, FData->FieldNames(), FData->DataSets(), this);
-        if (Editor.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return Editor.Expression();
-    };
+    FProperties->SetExpressionDialog(
+        [this](const QString& Title, const QString& Expression) -> std::optional<QString> {
+            TExpressionEditor Editor(Title, Expression, FData->FieldNames(), FData->DataSets(), this);
+            if (Editor.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return Editor.Expression();
+        });
     resize(1280, 860);
     UpdateTitle();
     UpdateActions();
@@ -187,7 +187,8 @@ void TDesignerWindow::CreateDocks()
     FData = new TDataTree(FDocument, this);
     FHistory = new QUndoView(FDocument->UndoStack(), this);
     FHistory->setEmptyLabel(tr("<opened>"));
-    auto* PaletteDock = Dock(QStringLiteral("PaletteDock"), tr("Widget Box"), FPalette, Qt::LeftDockWidgetArea);
+    auto* PaletteDock =
+        Dock(QStringLiteral("PaletteDock"), tr("Widget Box"), FPalette, Qt::LeftDockWidgetArea);
     auto* Props =
         Dock(QStringLiteral("PropertyDock"), tr("Property Editor"), FProperties, Qt::RightDockWidgetArea);
     auto* Data = Dock(QStringLiteral("DataDock"), tr("Data"), FData, Qt::RightDockWidgetArea);

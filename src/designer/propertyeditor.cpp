@@ -554,7 +554,9 @@ bool TPropertyEditor::RunDialog(const QString& Path)
         Done = FActions->SetProperty(
             E, Path, TDefValue::FromInteger(static_cast<qint64>(QColorToColor(*Chosen))), &Error);
     } else if (I->Expression) {
-        const auto Text = EditExpression(Path, Holder->property(I->Property.Meta.name()).toString());
+        const QString Current = Holder->property(I->Property.Meta.name()).toString();
+        const auto Text =
+            FExpressionDialog ? FExpressionDialog(Path, Current) : EditExpression(Path, Current);
         if (!Text)
             return false;
         Done = FActions->SetProperty(E, Path, TDefValue::FromString(*Text), &Error);

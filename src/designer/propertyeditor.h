@@ -64,6 +64,14 @@ public:
     static std::function<std::optional<QString>(const QString& Title, const QString& Expression)>
         EditExpression;
 
+    // This editor's own expression dialog (a window offers the fields of its data list), used instead of
+    // EditExpression when set.
+    void SetExpressionDialog(
+        std::function<std::optional<QString>(const QString& Title, const QString& Expression)> Dialog)
+    {
+        FExpressionDialog = std::move(Dialog);
+    }
+
 Q_SIGNALS:
     // A value was refused; Message says why.
     void Refused(const QString& Message);
@@ -87,6 +95,7 @@ private:
     TDesignDocument* FDocument;
     TDesignActions* FActions;
     bool FBuilding = false;
+    std::function<std::optional<QString>(const QString&, const QString&)> FExpressionDialog;
 };
 
 } // namespace folio
