@@ -23,6 +23,9 @@ constexpr double Sub = 16;
 constexpr quint32 NullPen = emf::StockBit | 8;
 // Beyond this a coordinate cannot be on any page: the figure is left out rather than wrapped.
 constexpr double MaxCoordinate = 1 << 26;
+// What one vector drawing may add to a page: a picture whose elements multiply (an SVG whose <use>
+// elements refer to each other) stops being recorded here instead of filling memory.
+constexpr qsizetype MaxRecordBytes = qsizetype(64) << 20;
 
 QRgb OverWhite(const QColor& C, double Opacity)
 {
@@ -71,6 +74,7 @@ public:
     bool begin(QPaintDevice*) override
     {
         FOut.clear();
+        FFull = false;
         Begin(U_EMR_SAVEDC, 8);
         char* P = Begin(U_EMR_INTERSECTCLIPRECT, 24);
         Put(P, 8, FClip.left());
@@ -155,7 +159,7 @@ public:
                    Qt::ImageConversionFlags) override
     {
         const QRect Src = Source.toAlignedRect().intersected(Image.rect());
-        if (Src.isEmpty())
+        if (Src.isEmpty() || Full())
             return;
         const QRectF Dest = painter()->combinedTransform().mapRect(Target);
         if (!Usable(Dest.topLeft()) || !Usable(Dest.bottomRight()))
@@ -205,6 +209,13 @@ private:
     {
         return std::isfinite(P.x()) && std::isfinite(P.y()) && std::abs(P.x()) < MaxCoordinate &&
                std::abs(P.y()) < MaxCoordinate;
+    }
+
+    bool Full()
+    {
+        if (FOut.size() > MaxRecordBytes)
+            FFull = true;
+        return FFull;
     }
 
     char* Begin(quint32 Type, quint32 Size)
@@ -262,7 +273,7 @@ private:
     {
         const QRectF Box = Device.boundingRect();
         if (Device.isEmpty() || !Usable(Box.topLeft()) || !Usable(Box.bottomRight()) ||
-            !Box.intersects(QRectF(FClip)))
+            !Box.intersects(QRectF(FClip)) || Full())
             return;
         SelectBrush(Color);
         const bool Winding = Device.fillRule() == Qt::WindingFill;
@@ -327,6 +338,7 @@ private:
     QRgb FBrushColor = 0;
     quint32 FCreated = 0; // bit per slot holding an object
     bool FWinding = false;
+    bool FFull = false;
 };
 
 TEmfPaintDevice::TEmfPaintDevice(int Width, int Height, const QRect& Clip, quint32 FirstSlot)

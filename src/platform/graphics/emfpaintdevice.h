@@ -19,7 +19,8 @@ class TEmfPaintEngine;
 //
 // EMF has no transparency for figures and no gradients: a translucent colour is mixed with white, a
 // gradient fills with the mean of its stops. The object slots FirstSlot and FirstSlot + 1 are used for
-// the brush (the caller's header must count them); they are released at the end.
+// the brush (the caller's header must count them); they are released at the end. A drawing whose
+// records pass 64 MB (an SVG whose elements multiply) stops being recorded there.
 class TEmfPaintDevice : public QPaintDevice
 {
 public:
