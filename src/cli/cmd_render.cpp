@@ -194,6 +194,8 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
                                                "DIR")
                                     .arg(Folder, D->Name()));
         });
+    // Before anything opens: a query's parameters must have their values when it first runs.
+    RunParameters().ApplyTo(*Root, *Report);
     // The report's own table is opened here when no handler of the definition does it.
     if (auto* R = qobject_cast<TQRReport*>(Report))
         if (R->DataSet() && !R->DataSet()->Active())

@@ -60,6 +60,9 @@ public:
 
     bool Has(const QString& Name) const;
     QString Value(const QString& Name, const QString& Default = QString()) const;
+    // Every value of an option that may be given more than once ("--param A=1 --param B=2"), in order;
+    // Value gives the last.
+    QStringList Values(const QString& Name) const;
     // The value of a required option.
     QString Required(const QString& Name) const;
     // A whole number from Min to Max.
@@ -71,7 +74,8 @@ public:
 private:
     const TOption* Find(const QString& Name) const;
     QList<TOption> FOptions;
-    QHash<QString, QString> FValues; // by the option's first name
+    QHash<QString, QString> FValues;        // by the option's first name
+    QHash<QString, QStringList> FAllValues; // the same, every value given
     QStringList FWords;
 };
 

@@ -291,12 +291,12 @@ TArguments::TArguments(const QStringList& Args, const QList<TOption>& Options) :
             if (Inline)
                 throw EUsage(QStringLiteral("%1 takes no value").arg(Name));
             FValues.insert(O->Names.first(), QString());
-        } else if (Inline) {
-            FValues.insert(O->Names.first(), *Inline);
         } else {
-            if (I + 1 >= Args.size())
+            if (!Inline && I + 1 >= Args.size())
                 throw EUsage(QStringLiteral("%1 needs a value (%1 %2)").arg(Name, O->Value));
-            FValues.insert(O->Names.first(), Args[++I]);
+            const QString V = Inline ? *Inline : Args[++I];
+            FValues.insert(O->Names.first(), V);
+            FAllValues[O->Names.first()].append(V);
         }
     }
 }
@@ -319,6 +319,12 @@ QString TArguments::Value(const QString& Name, const QString& Default) const
 {
     const TOption* O = Find(Name);
     return O ? FValues.value(O->Names.first(), Default) : Default;
+}
+
+QStringList TArguments::Values(const QString& Name) const
+{
+    const TOption* O = Find(Name);
+    return O ? FAllValues.value(O->Names.first()) : QStringList();
 }
 
 QString TArguments::Required(const QString& Name) const

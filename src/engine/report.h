@@ -238,6 +238,11 @@ public:
     void SetOptions(TQROptions Value) { FOptions = Value; }
     QString ReportTitle() const { return FReportTitle; }
     void SetReportTitle(const QString& Value) { FReportTitle = Value; }
+    // Gives the report variable Name (an entry of Functions, added when the report has none) a value from
+    // outside for the runs that follow, as ReportTitle gives REPORTTITLE its text: a program or a batch job
+    // fills in a report made for many customers. The entry becomes a constant of the value's kind (texts
+    // are cut to 255 characters, as every expression text is).
+    void SetVariableValue(const QString& Name, const TQREvValue& Value);
     bool PrintIfEmpty() const;
     virtual void SetPrintIfEmpty(bool Value);
     bool ShowProgress() const { return FShowProgress; }
@@ -361,6 +366,7 @@ private:
     TQRReportBands* FBands;
     TQROptions FOptions = TQROptions(qrreport::FirstPageHeader) | qrreport::LastPageFooter;
     QString FReportTitle;
+    QList<QPair<QString, TQREvValue>> FVariableValues; // by upper-cased name, in the order given
     bool FShowProgress = true;
     bool FSnapToGrid = true;
     QString FBackImageControl;
