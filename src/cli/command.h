@@ -28,7 +28,7 @@ struct TCommand
     }
     QString Name;    // one or two words: "info", "emf dump"
     QString Usage;   // "emf dump FILE"
-    QString Summary; // one line for "folio help"
+    QString Summary; // one line for "folio help"; empty for a command that programs use, not people
     TCommandRun Run;
     QString Details; // what "folio help NAME" shows below the usage: the options, one a line, and notes
 };
@@ -98,11 +98,21 @@ void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
                           const std::function<void(TQRCustomReport& Report)>& Prepare = {},
                           const TEachPage& EachPage = {});
 
+// The pages the last build of a definition in this process made (0 before any).
+int PagesOfLastBuild();
+
 // Raises EFileKindError unless Path starts like a stored report definition (text beginning with "object").
 void RequireDefinitionFile(const QString& Path);
 
 // Writes text to stdout or stderr in UTF-8.
 void Out(const QString& Text);
 void Err(const QString& Text);
+// While Capture is set, what Err would write is appended to it instead (a job server keeps each job's
+// messages for its result); null writes to stderr again.
+void CaptureErr(QString* Capture);
+
+// Runs one command line ("render", "x.qrd", "-o", ...) as the program's main does: the command's exit code,
+// its errors said through Err, 2 for a wrong invocation.
+int RunCommandLine(const QStringList& Args);
 
 } // namespace folio::cli

@@ -32,6 +32,8 @@ public:
 // when it is committed (an input may be opened while the output is being written).
 void NoteInputFile(const QString& FileName);
 void SetGuardOutputs(bool Value);
+// Forgets the inputs noted so far: a process that makes one report after another starts each afresh.
+void ForgetInputFiles();
 // Raises EOutputIsInput when outputs are guarded and FileName is the same file as a noted input.
 void RequireNotAnInput(const QString& FileName);
 

@@ -44,6 +44,9 @@ public:
     static TComponent* ReadFile(const QString& FileName, TComponent* Root = nullptr,
                                 const QList<TComponent*>& Roots = {}, TComponent* Owner = nullptr,
                                 bool HoldActivation = false);
+    // The text of a definition file, checked as ReadFile checks it (a regular file, at most MaxFileSize
+    // bytes, UTF-8): for programs that read a definition once and build it many times.
+    static QString ReadFileText(const QString& FileName);
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
 private:
