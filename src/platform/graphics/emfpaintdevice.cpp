@@ -81,10 +81,12 @@ public:
         Put(P, 12, FClip.top());
         Put(P, 16, FClip.right() + 1);
         Put(P, 20, FClip.bottom() + 1);
-        P = Begin(U_EMR_SETWORLDTRANSFORM, 32);
+        // Applied before whatever transform the page has, so that the block composes with it.
+        P = Begin(U_EMR_MODIFYWORLDTRANSFORM, 36);
         const float Scale = float(1 / Sub);
         std::memcpy(P + 8, &Scale, 4);
         std::memcpy(P + 20, &Scale, 4);
+        Put(P, 32, 2); // MWT_LEFTMULTIPLY
         Put(Begin(U_EMR_SELECTOBJECT, 12), 8, NullPen);
         Put(Begin(U_EMR_SETPOLYFILLMODE, 12), 8, 1);
         FWinding = false;
