@@ -1,9 +1,11 @@
 #pragma once
 // Registration of the engine's stored classes.
 
+#include "platform/core/visibility.h"
+
 namespace folio {
 
 // Makes TQRReport, TQRBand and TQRChildBand creatable by name when definitions are read.
-void RegisterEngineClasses();
+FOLIO_EXPORT void RegisterEngineClasses();
 
 } // namespace folio

@@ -5,6 +5,7 @@
 #include "engine/basepanel.h"
 #include "engine/page.h"
 #include "expr/environment.h"
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 #include "printer/printer.h"
 #include "printer/reportprintersettings.h"
@@ -23,7 +24,7 @@ class TQRCustomReport;
 class TQRPrintable;
 
 // The Bands switches of a report: read from and written to its band list, never stored.
-class TQRReportBands : public TPersistent
+class FOLIO_EXPORT TQRReportBands : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(bool HasTitle READ HasTitle WRITE SetHasTitle STORED false)
@@ -57,7 +58,7 @@ private:
 };
 
 namespace qrreport {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(FOLIO_EXPORT)
 // Report options.
 enum TQROption { FirstPageHeader = 1, LastPageFooter = 2, Compression = 4 };
 Q_DECLARE_FLAGS(TQROptions, TQROption)
@@ -81,7 +82,7 @@ using qrreport::TWindowState;
 // report printer with the page and column bookkeeping that bands rely on. Bands and printables placed on
 // it are the components it owns. All run lengths are native (tenths of a millimetre) in page
 // coordinates from the paper's top-left corner.
-class TQRCustomReport : public TQRBasePanel, public TQRReportHost, public TQRPrinterReport
+class FOLIO_EXPORT TQRCustomReport : public TQRBasePanel, public TQRReportHost, public TQRPrinterReport
 {
     Q_OBJECT
 public:
@@ -416,7 +417,7 @@ private:
 
 // The report as placed on a window: publishes the settings and drives its data through a TQRController
 // whose detail, header and footer bands are the first detail, title and summary bands.
-class TQRReport : public TQRCustomReport
+class FOLIO_EXPORT TQRReport : public TQRCustomReport
 {
     Q_OBJECT
     Q_CLASSINFO("ident:AfterPreview", "true")
