@@ -3,6 +3,7 @@
 
 #include "controls/picturedata.h"
 #include "engine/printable.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
@@ -11,7 +12,7 @@ namespace folio {
 // as fits, or shrunk into the box when larger). What lies outside the box is cut, except with AutoSize,
 // where the picture prints whole at its own size. A picture that cannot be used prints the empty frame
 // and the run says why. Subclasses say where the picture comes from.
-class TQRCustomImage : public TQRPrintable
+class FOLIO_EXPORT TQRCustomImage : public TQRPrintable
 {
     Q_OBJECT
 public:

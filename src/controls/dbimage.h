@@ -2,6 +2,7 @@
 // TQRDBImage: the picture in a binary field of a dataset (a dBase binary or general memo, an SQL blob).
 
 #include "controls/customimage.h"
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 
 namespace folio {
@@ -10,7 +11,7 @@ namespace folio {
 // An empty field prints the empty frame; a field that is missing, not binary, unreadable or not a usable
 // picture prints the empty frame and the run says which control and what is wrong. AutoSize prints each
 // picture whole at its own size from the box's top left.
-class TQRDBImage : public TQRCustomImage
+class FOLIO_EXPORT TQRDBImage : public TQRCustomImage
 {
     Q_OBJECT
     Q_CLASSINFO("default:AutoSize", "False")

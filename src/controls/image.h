@@ -2,12 +2,13 @@
 // TQRImage: a picture stored in the definition (PNG, JPEG, BMP or SVG), printed in its box.
 
 #include "controls/customimage.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
 // A fixed picture (a logo): the file's bytes are the Picture property, stored in the definition as
 // binary data exactly as given. AutoSize sizes the control to the picture when the picture is set.
-class TQRImage : public TQRCustomImage
+class FOLIO_EXPORT TQRImage : public TQRCustomImage
 {
     Q_OBJECT
     Q_CLASSINFO("default:AutoSize", "False")

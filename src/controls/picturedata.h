@@ -1,6 +1,7 @@
 #pragma once
 // TQRPictureData: a picture file's bytes (PNG, JPEG, BMP or SVG) checked once and drawn into a box.
 
+#include "platform/core/visibility.h"
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -27,7 +28,7 @@ struct TQRPictureLayout
 // bitmaps the proof that it decodes. Reading never throws; a picture that cannot be used keeps the
 // reason in Error(). A bitmap larger than a page's bitmap budget is refused by the size its header gives,
 // before anything is decoded.
-class TQRPictureData
+class FOLIO_EXPORT TQRPictureData
 {
 public:
     enum TFormat { pfNone, pfPng, pfJpeg, pfBmp, pfSvg };

@@ -2,6 +2,7 @@
 // A QPaintDevice whose painting becomes enhanced-metafile records: vector drawings (an SVG picture) go
 // into a page as figures, not as pixels.
 
+#include "platform/core/visibility.h"
 #include <QByteArray>
 #include <QPaintDevice>
 #include <QRect>
@@ -21,7 +22,7 @@ class TEmfPaintEngine;
 // gradient fills with the mean of its stops. The object slots FirstSlot and FirstSlot + 1 are used for
 // the brush (the caller's header must count them); they are released at the end. A drawing whose
 // records pass 64 MB (an SVG whose elements multiply) stops being recorded there.
-class TEmfPaintDevice : public QPaintDevice
+class FOLIO_EXPORT TEmfPaintDevice : public QPaintDevice
 {
 public:
     // Width x Height: the page the records are for (the painter's device size); Clip in its pixels.
