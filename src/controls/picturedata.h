@@ -2,6 +2,7 @@
 // TQRPictureData: a picture file's bytes (PNG, JPEG, BMP or SVG) checked once and drawn into a box.
 
 #include "platform/core/visibility.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>

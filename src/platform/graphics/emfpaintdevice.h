@@ -3,6 +3,7 @@
 // into a page as figures, not as pixels.
 
 #include "platform/core/visibility.h"
+
 #include <QByteArray>
 #include <QPaintDevice>
 #include <QRect>
