@@ -1,8 +1,10 @@
 // The printable controls in the class registry.
 #include "controls/controlclasses.h"
 
+#include "controls/dbimage.h"
 #include "controls/dbtext.h"
 #include "controls/expr.h"
+#include "controls/image.h"
 #include "controls/label.h"
 #include "controls/shape.h"
 #include "platform/core/classregistry.h"
@@ -15,6 +17,8 @@ void RegisterControlClasses()
     RegisterClass<TQRLabel>(QStringLiteral("TQRLabel"));
     RegisterClass<TQRDBText>(QStringLiteral("TQRDBText"));
     RegisterClass<TQRExpr>(QStringLiteral("TQRExpr"));
+    RegisterClass<TQRImage>(QStringLiteral("TQRImage"));
+    RegisterClass<TQRDBImage>(QStringLiteral("TQRDBImage"));
 }
 
 } // namespace folio
