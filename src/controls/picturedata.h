@@ -17,7 +17,7 @@ namespace folio {
 class TCanvas;
 
 // How a picture is placed in its box (the image controls' Stretch, Center, KeepAspect and AutoSize).
-struct TQRPictureLayout
+struct FOLIO_EXPORT TQRPictureLayout
 {
     bool Stretch = false;
     bool Center = false;
