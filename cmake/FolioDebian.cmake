@@ -1,5 +1,5 @@
-# What the desktop and the Debian package add to the installation: a menu entry and icon for the main
-# program, the folio(1) manual page made from the tool's own help, and `cpack -G DEB` settings.
+# What the desktop and the Debian package add to the installation: menu entries for the preview program
+# and the designer with their icon, the folio(1) manual page made from the tool's own help, and `cpack -G DEB` settings.
 
 # The manual page is remade whenever the tool is; gzipped as Debian keeps manual pages.
 add_custom_command(
@@ -11,8 +11,8 @@ add_custom_command(
   COMMENT "Writing the folio(1) manual page from folio --help")
 add_custom_target(folio_manpage ALL DEPENDS ${PROJECT_BINARY_DIR}/man/folio.1.gz)
 install(FILES ${PROJECT_BINARY_DIR}/man/folio.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/folio.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
-        COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/folio.desktop ${PROJECT_SOURCE_DIR}/packaging/folio-designer.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/folio.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT runtime)
 
@@ -24,6 +24,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "band-oriented report engine with a print 
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Folio builds band-oriented reports from definitions or code, previews them, prints them through CUPS "
        "and writes them as PDF, PNG, text or CSV. The package holds the preview program (folio-app), the "
+       "report designer (folio-designer), the "
        "command-line tool (folio), the sample reports, and the libraries with their headers, CMake package and "
        "pkg-config file for programs of one's own.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -208,10 +208,10 @@ if (cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
   engine_library=./usr/lib/libfolio_engine.a
   if [ "$shared" -eq 1 ]; then engine_library=./usr/lib/libfolio_engine.so.$soversion; fi
-  expect "$(basename "$deb")" "$contents" ./usr/bin/folio ./usr/bin/folio-app "$engine_library" \
+  expect "$(basename "$deb")" "$contents" ./usr/bin/folio ./usr/bin/folio-app ./usr/bin/folio-designer "$engine_library" \
     ./usr/include/folio/engine/report.h ./usr/lib/cmake/Folio/FolioConfig.cmake \
     ./usr/lib/cmake/Folio/FolioConfigVersion.cmake ./usr/lib/pkgconfig/folio.pc \
-    ./usr/share/applications/folio.desktop ./usr/share/icons/hicolor/scalable/apps/folio.svg \
+    ./usr/share/applications/folio.desktop ./usr/share/applications/folio-designer.desktop ./usr/share/icons/hicolor/scalable/apps/folio.svg \
     ./usr/share/man/man1/folio.1.gz ./usr/share/folio/report1.qrd
   expect "$(basename "$deb") control" "$(dpkg-deb -f "$deb" Depends)" libqt6widgets6 libcups2 libqt6sql6-sqlite
 else

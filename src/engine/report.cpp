@@ -465,6 +465,13 @@ QImage TQRCustomReport::PaintDesignImage()
     QImage Image = NewImage(std::max(1, Width()), std::max(1, Height()),
                             QStringLiteral("design surface at zoom %1").arg(Zoom()));
     QPainter Painter(&Image);
+    PaintDesignSurface(Painter);
+    return Image;
+}
+
+void TQRCustomReport::PaintDesignSurface(QPainter& Painter, const QRect& Exposed)
+{
+    CheckPageBounds();
     {
         TPainterCanvas Canvas(Painter);
         FRepaintPending = false;
@@ -479,6 +486,9 @@ QImage TQRCustomReport::PaintDesignImage()
         PaintPageFrame(Canvas);
         PaintColumnLines(Canvas);
     }
+    // A view that repaints a small area (a dragged control) skips what lies wholly outside it: a page of
+    // thousands of controls is then repainted in the time of the few it shows there.
+    const auto Shows = [&Exposed](const QRect& R) { return Exposed.isEmpty() || Exposed.intersects(R); };
     auto PaintAt = [&Painter](const QPoint& Origin, auto* Control) {
         Painter.save();
         Painter.translate(Origin);
@@ -489,13 +499,16 @@ QImage TQRCustomReport::PaintDesignImage()
         Painter.restore();
     };
     for (TQRCustomBand* B : std::as_const(FBandList)) {
+        if (!Shows(B->BoundsRect()))
+            continue;
         PaintAt(B->BoundsRect().topLeft(), B);
         for (TQRPrintable* P : B->ChildPrintables())
-            PaintAt(B->BoundsRect().topLeft() + P->BoundsRect().topLeft(), P);
+            if (Shows(P->BoundsRect().translated(B->BoundsRect().topLeft())))
+                PaintAt(B->BoundsRect().topLeft() + P->BoundsRect().topLeft(), P);
     }
     for (TQRPrintable* P : ChildPrintables())
-        PaintAt(P->BoundsRect().topLeft(), P);
-    return Image;
+        if (Shows(P->BoundsRect()))
+            PaintAt(P->BoundsRect().topLeft(), P);
 }
 
 // ---- Events ----

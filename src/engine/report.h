@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPainter>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -221,6 +222,9 @@ public:
     // Paints the design surface: panel, page picture, rulers, margin box, page frame, column marks, and
     // every band with its controls, at the current zoom.
     QImage PaintDesignImage();
+    // Paints the same onto Painter in the report's pixels. Bands and controls wholly outside Exposed (when
+    // it is not empty) are left out. Raises EQRError for a page no painting can lay out.
+    void PaintDesignSurface(QPainter& Painter, const QRect& Exposed = QRect());
 
     // ---- Settings ----
 

@@ -67,6 +67,20 @@ THandlerRegistry::TFound THandlerRegistry::Find(const QObject* From, const QStri
     return {};
 }
 
+QStringList THandlerRegistry::Names(const QObject* From, const QString& Signature)
+{
+    QStringList Result;
+    if (!From)
+        return Result;
+    QMutexLocker Lock(&EntriesLock());
+    for (QObject* O = From->parent(); O; O = O->parent())
+        for (const auto& E : Entries())
+            if (E->Signature == Signature && O->metaObject()->inherits(E->Class) &&
+                !Result.contains(E->Name, Qt::CaseInsensitive))
+                Result << E->Name;
+    return Result;
+}
+
 QString THandlerRegistry::Refusal(const QObject* From, const QString& Property, const QString& Name,
                                   const QString& Signature)
 {

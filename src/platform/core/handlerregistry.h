@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace folio {
@@ -33,6 +34,10 @@ public:
         const TInvoker* Call = nullptr;
     };
     static TFound Find(const QObject* From, const QString& Name, const QString& Signature);
+
+    // The names of every handler of Signature that a component placed under From's owners may name, in
+    // registration order without repeats (what a designer offers for an event).
+    static QStringList Names(const QObject* From, const QString& Signature);
 
     // Why Name is not a handler of Signature for Property of From ("BeforePrint names 'X', which is not a
     // handler of (TQRCustomReport*, bool&)"); empty when it is one.

@@ -1,0 +1,409 @@
+// The designer's document: the component tree, its text, undo, selection and file.
+#include "designer/designdocument.h"
+
+#include "designer/definitioncommand.h"
+#include "engine/designmessages.h"
+#include "engine/report.h"
+#include "expr/qrerror.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
+#include "platform/core/reader.h"
+#include "platform/core/writer.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace folio {
+
+namespace {
+
+TQRCustomReport* FirstReport(TComponent* C)
+{
+    if (!C)
+        return nullptr;
+    if (auto* R = qobject_cast<TQRCustomReport*>(C))
+        return R;
+    for (TComponent* Child : C->OwnedComponents())
+        if (TQRCustomReport* R = FirstReport(Child))
+            return R;
+    return nullptr;
+}
+
+void Collect(TComponent* C, QList<TComponent*>& Out)
+{
+    Out << C;
+    for (TComponent* Child : C->OwnedComponents())
+        Collect(Child, Out);
+}
+
+// The text of an error raised while editing.
+QString ErrorText(const std::exception& E)
+{
+    if (const auto* P = dynamic_cast<const EPlatformError*>(&E))
+        return P->Message();
+    if (const auto* Q = dynamic_cast<const EQRError*>(&E))
+        return Q->Message();
+    return QString::fromStdString(E.what());
+}
+
+} // namespace
+
+TDesignDocument::TDesignDocument(QObject* Parent) : QObject(Parent)
+{
+    connect(&FUndo, &QUndoStack::cleanChanged, this, [this](bool Clean) { Q_EMIT ModifiedChanged(!Clean); });
+}
+
+TDesignDocument::~TDesignDocument()
+{
+    // The commands refer to the document; they go first, telling no one (the views may be half gone).
+    blockSignals(true);
+    FUndo.blockSignals(true);
+    FUndo.clear();
+}
+
+// ---- Content ----
+
+void TDesignDocument::New()
+{
+    std::unique_ptr<TComponent> Root(CreateComponent(QStringLiteral("TQRReport"), nullptr));
+    auto* Report = qobject_cast<TQRCustomReport*>(Root.get());
+    if (!Report)
+        throw EPlatformError(QString(), QStringLiteral("the report classes are not registered"));
+    Report->SetName(QStringLiteral("Report1"));
+    Report->Bands()->SetHasPageHeader(true);
+    Report->Bands()->SetHasDetail(true);
+    // Read back from its own text, so that the new document is in the form every later edit writes.
+    const QString Text = TWriter().Write(Root.get());
+    Replace(ReadText(Text, QString()), Text);
+    FFileName.clear();
+    FUndo.clear();
+    FUndo.setClean();
+    Q_EMIT FileNameChanged(FFileName);
+    Q_EMIT Reloaded();
+    Q_EMIT Changed();
+}
+
+void TDesignDocument::Open(const QString& FileName)
+{
+    // Held activation: the designer shows a definition; it opens no table and runs no query.
+    std::unique_ptr<TComponent> Root(TReader::ReadFile(FileName, nullptr, {}, nullptr, true));
+    const QString Text = TWriter().Write(Root.get());
+    Replace(std::move(Root), Text);
+    FFileName = QFileInfo(FileName).absoluteFilePath();
+    FUndo.clear();
+    FUndo.setClean();
+    Q_EMIT FileNameChanged(FFileName);
+    Q_EMIT Reloaded();
+    Q_EMIT Changed();
+}
+
+void TDesignDocument::OpenText(const QString& Text, const QString& FileName)
+{
+    std::unique_ptr<TComponent> Root = ReadText(Text, FileName);
+    const QString Written = TWriter().Write(Root.get());
+    Replace(std::move(Root), Written);
+    FFileName.clear();
+    FUndo.clear();
+    FUndo.setClean();
+    Q_EMIT FileNameChanged(FFileName);
+    Q_EMIT Reloaded();
+    Q_EMIT Changed();
+}
+
+void TDesignDocument::Save()
+{
+    if (FFileName.isEmpty())
+        throw EPlatformError(QString(), QStringLiteral("the definition has no file name yet; use Save As"));
+    SaveAs(FFileName);
+}
+
+void TDesignDocument::SaveAs(const QString& FileName)
+{
+    // The text goes to a temporary file beside the target, renamed over it once whole and synced.
+    TOutputFile File(FileName);
+    File.Write(FText.toUtf8());
+    File.Commit();
+    const QString Absolute = QFileInfo(FileName).absoluteFilePath();
+    const bool Renamed = Absolute != FFileName;
+    FFileName = Absolute;
+    FUndo.setClean();
+    if (Renamed)
+        Q_EMIT FileNameChanged(FFileName);
+}
+
+TQRCustomReport* TDesignDocument::Report() const
+{
+    return FirstReport(FRoot.get());
+}
+
+QString TDesignDocument::DisplayName() const
+{
+    return FFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(FFileName).fileName();
+}
+
+std::unique_ptr<TComponent> TDesignDocument::ReadText(const QString& Text, const QString& FileName) const
+{
+    TReader Reader(FileName.isEmpty() ? QStringLiteral("Untitled") : FileName);
+    Reader.SetHoldActivation(true);
+    return std::unique_ptr<TComponent>(Reader.Read(Text));
+}
+
+void TDesignDocument::Replace(std::unique_ptr<TComponent> Root, const QString& Text)
+{
+    FSelection.clear();
+    Root->SetDesigning(true);
+    // The old tree goes only after the new one is in place: views asked to repaint meanwhile see a whole
+    // tree.
+    std::unique_ptr<TComponent> Old = std::move(FRoot);
+    FRoot = std::move(Root);
+    FText = Text;
+    FPacked = Pack(Text);
+    Old.reset();
+}
+
+void TDesignDocument::Restore(const QByteArray& Packed, const QList<QList<int>>& Paths)
+{
+    const QString Text = Unpack(Packed);
+    Replace(ReadText(Text, FFileName), Text);
+    FPacked = Packed;
+    SetSelectionPaths(Paths);
+    Q_EMIT Reloaded();
+    Q_EMIT Changed();
+    Q_EMIT SelectionChanged();
+}
+
+QByteArray TDesignDocument::Pack(const QString& Text)
+{
+    // Definition text repeats itself line by line: packed, a long undo history of a large definition
+    // stays small.
+    return qCompress(Text.toUtf8(), 1);
+}
+
+QString TDesignDocument::Unpack(const QByteArray& Packed)
+{
+    return QString::fromUtf8(qUncompress(Packed));
+}
+
+// ---- Selection ----
+
+QList<TComponent*> TDesignDocument::Selection() const
+{
+    QList<TComponent*> Result;
+    for (const QPointer<TComponent>& C : FSelection)
+        if (C && !C->Destroying())
+            Result << C.data();
+    return Result;
+}
+
+bool TDesignDocument::IsSelected(TComponent* Component) const
+{
+    for (const QPointer<TComponent>& C : FSelection)
+        if (C.data() == Component)
+            return Component != nullptr;
+    return false;
+}
+
+void TDesignDocument::SetSelection(const QList<TComponent*>& Components)
+{
+    QList<QPointer<TComponent>> Next;
+    QSet<TComponent*> Seen;
+    for (TComponent* C : Components) {
+        if (!C || Seen.contains(C))
+            continue;
+        // Only components of this document's tree.
+        TComponent* Up = C;
+        while (Up && Up != FRoot.get())
+            Up = Up->Owner();
+        if (!Up)
+            continue;
+        Seen.insert(C);
+        Next << C;
+    }
+    if (Next == FSelection)
+        return;
+    FSelection = Next;
+    Q_EMIT SelectionChanged();
+}
+
+QList<QList<int>> TDesignDocument::SelectionPaths() const
+{
+    QList<QList<int>> Paths;
+    for (TComponent* C : Selection())
+        Paths << PathOf(C);
+    return Paths;
+}
+
+void TDesignDocument::SetSelectionPaths(const QList<QList<int>>& Paths)
+{
+    QList<TComponent*> Components;
+    for (const QList<int>& P : Paths)
+        if (TComponent* C = AtPath(P))
+            Components << C;
+    SetSelection(Components);
+}
+
+// ---- Editing ----
+
+bool TDesignDocument::Edit(const QString& Description, const std::function<void()>& Change, QString* Error,
+                           int MergeId)
+{
+    if (!FRoot)
+        return false;
+    const QList<QList<int>> SelectionBefore = SelectionPaths();
+    QStringList Messages;
+    const TQRDesignMessageSink Kept =
+        SetDesignMessageSink([&Messages](const QString& Message) { Messages << Message; });
+    QString Failure;
+    QString After;
+    try {
+        Change();
+        After = TWriter().Write(FRoot.get());
+    } catch (const std::exception& E) {
+        Failure = ErrorText(E);
+    }
+    SetDesignMessageSink(Kept);
+    if (Failure.isEmpty() && !Messages.isEmpty())
+        Failure = Messages.join(QLatin1Char('\n'));
+    if (!Failure.isEmpty()) {
+        // Whatever the change did before it failed is undone by reading the text it started from.
+        Replace(ReadText(FText, FFileName), FText);
+        SetSelectionPaths(SelectionBefore);
+        Q_EMIT Reloaded();
+        Q_EMIT Changed();
+        Q_EMIT SelectionChanged();
+        if (Error)
+            *Error = Failure;
+        Q_EMIT Refused(Failure);
+        return false;
+    }
+    if (After != FText)
+        Record(Description, After, SelectionBefore, MergeId);
+    return true;
+}
+
+bool TDesignDocument::ReplaceText(const QString& Description, const QString& Text, const QStringList& Select,
+                                  QString* Error)
+{
+    const QList<QList<int>> SelectionBefore = SelectionPaths();
+    std::unique_ptr<TComponent> Root;
+    try {
+        Root = ReadText(Text, FFileName);
+    } catch (const std::exception& E) {
+        const QString Failure = ErrorText(E);
+        if (Error)
+            *Error = Failure;
+        Q_EMIT Refused(Failure);
+        return false;
+    }
+    const QString After = TWriter().Write(Root.get());
+    if (After == FText)
+        return true;
+    Replace(std::move(Root), FText);
+    QList<TComponent*> Selected;
+    for (const QString& Name : Select)
+        if (TComponent* C = FindByName(Name))
+            Selected << C;
+    SetSelection(Selected);
+    Q_EMIT Reloaded();
+    Record(Description, After, SelectionBefore, -1);
+    Q_EMIT SelectionChanged();
+    return true;
+}
+
+void TDesignDocument::Record(const QString& Description, const QString& After,
+                             const QList<QList<int>>& SelectionBefore, int MergeId)
+{
+    const QByteArray Before = FPacked;
+    FText = After;
+    FPacked = Pack(After);
+    FUndo.push(new TDefinitionCommand(this, Description, Before, FPacked, SelectionBefore, SelectionPaths(),
+                                      MergeId));
+    Q_EMIT Changed();
+}
+
+void TDesignDocument::BeginLiveEdit()
+{
+    FLive = true;
+    FLiveSelection = SelectionPaths();
+}
+
+bool TDesignDocument::FinishLiveEdit(const QString& Description)
+{
+    if (!FLive)
+        return false;
+    FLive = false;
+    const QString After = TWriter().Write(FRoot.get());
+    if (After == FText)
+        return false;
+    Record(Description, After, FLiveSelection, -1);
+    return true;
+}
+
+void TDesignDocument::CancelLiveEdit()
+{
+    if (!FLive)
+        return;
+    FLive = false;
+    Replace(ReadText(FText, FFileName), FText);
+    SetSelectionPaths(FLiveSelection);
+    Q_EMIT Reloaded();
+    Q_EMIT Changed();
+    Q_EMIT SelectionChanged();
+}
+
+QString TDesignDocument::UniqueName(const QString& Prefix) const
+{
+    QSet<QString> Taken;
+    for (TComponent* C : AllComponents())
+        Taken.insert(C->Name().toLower());
+    for (int N = 1;; ++N) {
+        const QString Name = Prefix + QString::number(N);
+        if (!Taken.contains(Name.toLower()))
+            return Name;
+    }
+}
+
+TComponent* TDesignDocument::FindByName(const QString& Name) const
+{
+    if (Name.isEmpty())
+        return nullptr;
+    for (TComponent* C : AllComponents())
+        if (C->Name().compare(Name, Qt::CaseInsensitive) == 0)
+            return C;
+    return nullptr;
+}
+
+QList<TComponent*> TDesignDocument::AllComponents() const
+{
+    QList<TComponent*> Out;
+    if (FRoot)
+        Collect(FRoot.get(), Out);
+    return Out;
+}
+
+QList<int> TDesignDocument::PathOf(TComponent* Component) const
+{
+    QList<int> Path;
+    for (TComponent* C = Component; C && C != FRoot.get(); C = C->Owner()) {
+        TComponent* Owner = C->Owner();
+        if (!Owner)
+            return {};
+        Path.prepend(static_cast<int>(Owner->OwnedComponents().indexOf(C)));
+    }
+    return Path;
+}
+
+TComponent* TDesignDocument::AtPath(const QList<int>& Path) const
+{
+    TComponent* C = FRoot.get();
+    for (int I : Path) {
+        if (!C)
+            return nullptr;
+        const QList<TComponent*> Owned = C->OwnedComponents();
+        C = I >= 0 && I < Owned.size() ? Owned[I] : nullptr;
+    }
+    return C;
+}
+
+} // namespace folio
