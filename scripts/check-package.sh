@@ -47,7 +47,7 @@ step() {
 started=$SECONDS
 
 # What is installed: the libraries, the programs and the sample tables.
-cmake --build "$build_dir" --target folio folio-app folio_samples folio_manpage -j"$jobs" >"$work/build.log" 2>&1 ||
+cmake --build "$build_dir" --target folio folio-app folio-designer folio_samples folio_manpage -j"$jobs" >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; exit 1; }
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log"
 step "installed into a temporary prefix"

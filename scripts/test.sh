@@ -44,7 +44,7 @@ bash scripts/check-package.sh build-asan || package_status=$?
 echo "test.sh: building the shared libraries"
 started=$SECONDS
 cmake --preset shared "${launcher[@]}" >/dev/null
-NINJA_STATUS="[%f/%t %p, %es] " cmake --build --preset shared --target folio folio-app folio_samples folio_manpage
+NINJA_STATUS="[%f/%t %p, %es] " cmake --build --preset shared --target folio folio-app folio-designer folio_samples folio_manpage
 echo "test.sh: built in $((SECONDS - started)) s"
 bash scripts/check-package.sh build-shared || package_status=$?
 [ "$test_status" -eq 0 ] || exit "$test_status"
