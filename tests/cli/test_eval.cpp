@@ -63,8 +63,10 @@ private Q_SLOTS:
             QRegularExpression(QStringLiteral("\n  SQRT\\(<X>\\) +Returns square root of <X>\n"))));
         QVERIFY(Out.contains(
             QRegularExpression(QStringLiteral("\n  DIV\\(<X>, <Y>\\) +Integer division of <X> by <Y>\n"))));
-        // Every function once.
-        QCOMPARE(Out.count(QStringLiteral("\n  ")), 21);
+        // Every function once: the 21 of the expression language and the engine's PAGECOUNT.
+        QCOMPARE(Out.count(QStringLiteral("\n  ")), 22);
+        QVERIFY(Out.contains(QRegularExpression(
+            QStringLiteral("\n  PAGECOUNT +Returns the number of pages of a report built with DoublePass\n"))));
         QVERIFY(Out.indexOf(QStringLiteral("Date & time")) < Out.indexOf(QStringLiteral("  TIME")));
         QVERIFY(Out.indexOf(QStringLiteral("  TIME")) < Out.indexOf(QStringLiteral("Math & trig")));
     }
