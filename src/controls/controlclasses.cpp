@@ -1,6 +1,7 @@
 // The printable controls in the class registry.
 #include "controls/controlclasses.h"
 
+#include "controls/barcode.h"
 #include "controls/dbtext.h"
 #include "controls/expr.h"
 #include "controls/label.h"
@@ -15,6 +16,7 @@ void RegisterControlClasses()
     RegisterClass<TQRLabel>(QStringLiteral("TQRLabel"));
     RegisterClass<TQRDBText>(QStringLiteral("TQRDBText"));
     RegisterClass<TQRExpr>(QStringLiteral("TQRExpr"));
+    RegisterClass<TQRBarcode>(QStringLiteral("TQRBarcode"));
 }
 
 } // namespace folio

@@ -17,6 +17,7 @@ protected:
     void DoLine(const QPoint&, const QPoint&) override {}
     void DoPolyline(const QList<QPoint>&) override {}
     void DoPolygon(const QList<QPoint>&) override {}
+    void DoFillPolygons(const QList<QPolygonF>&) override {}
     void DoRectangle(const QRect&, bool) override {}
     void DoEllipse(const QRect&) override {}
     void DoRoundRect(const QRect&, int, int) override {}
