@@ -2,6 +2,20 @@
 
 include(GNUInstallDirs)
 
+# A shared library: versioned file names with a SONAME that changes with every minor version until 1.0 (the
+# package's compatibility rule), and only the symbols marked FOLIO_EXPORT visible (platform/core/visibility.h),
+# so that programs cannot come to depend on a library's internals.
+function(folio_shared_library_properties target)
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${target} PROPERTIES
+      VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    # An unresolved symbol is an error when the library is linked, not when a program loads it.
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+endfunction()
+
 # folio_library(<folder> [PROGRAM] DEPS <targets>...)
 # Builds target folio_<folder> from every source and header of src/<folder>. Headers are listed so that
 # AUTOMOC sees every Q_OBJECT class. A folder without sources yet becomes an interface library.
@@ -18,7 +32,14 @@ function(folio_library folder)
   set(_target folio_${folder})
   set(_includes $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/folio>)
   if(_cpp)
-    add_library(${_target} STATIC ${_sources})
+    if(ARG_PROGRAM)
+      # A program's own code is linked into that program only.
+      add_library(${_target} STATIC ${_sources})
+    else()
+      # Static unless BUILD_SHARED_LIBS is on.
+      add_library(${_target} ${_sources})
+      folio_shared_library_properties(${_target})
+    endif()
     target_include_directories(${_target} PUBLIC ${_includes})
     target_link_libraries(${_target} PUBLIC ${ARG_DEPS})
     # The headers use C++20; programs that include them need it too.

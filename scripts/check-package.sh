@@ -8,7 +8,11 @@
 # and that the code fragments of docs/api.md are still those of the examples, and makes the Debian package
 # (cpack -G DEB) and checks its list of files.
 #
-#   scripts/check-package.sh [BUILD_DIR]     (default: build-debug; scripts/test.sh passes build-asan)
+# A build tree of shared libraries (cmake --preset shared) is checked the same way, and in addition each
+# library must carry its SONAME and export only the interface its installed headers declare.
+#
+#   scripts/check-package.sh [BUILD_DIR]     (default: build-debug; scripts/test.sh passes build-asan,
+#                                             then build-shared)
 #
 # The build tree is reused: only what is installed and not built yet is built. Says how long each step took.
 set -euo pipefail
@@ -19,7 +23,9 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   echo "check-package: $build_dir is no configured build tree (cmake --preset debug makes one)" >&2
   exit 2
 fi
-for tool in pdftotext pkg-config cpack dpkg-deb; do
+shared=$(sed -n 's/^BUILD_SHARED_LIBS:BOOL=//p' "$build_dir/CMakeCache.txt")
+case "${shared^^}" in ON | TRUE | YES | 1) shared=1 ;; *) shared=0 ;; esac
+for tool in pdftotext pkg-config cpack dpkg-deb nm readelf c++filt; do
   command -v "$tool" >/dev/null 2>&1 || { echo "check-package: $tool is not installed" >&2; exit 2; }
 done
 work=$(mktemp -d)
@@ -129,8 +135,11 @@ if flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs fo
   compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
   ccache=()
   if command -v ccache >/dev/null 2>&1; then ccache=(ccache); fi
+  # Shared libraries outside the linker's default folders are found through the program's run path.
+  runpath=()
+  if [ "$shared" -eq 1 ]; then runpath=("-Wl,-rpath,$prefix/lib"); fi
   # shellcheck disable=SC2086 # the flags are words
-  if "${ccache[@]}" "${compiler:-c++}" -fPIC examples/listing/main.cpp -o "$work/listing-pc" $flags 2>"$work/pc.err" &&
+  if "${ccache[@]}" "${compiler:-c++}" -fPIC examples/listing/main.cpp -o "$work/listing-pc" $flags "${runpath[@]}" 2>"$work/pc.err" &&
     "$work/listing-pc" "$work/listing-pc.pdf" 2>/dev/null; then
     expect "listing (pkg-config)" "$(pdf_text "$work/listing-pc.pdf")" "Grand total 1550.00"
   else
@@ -152,12 +161,54 @@ if ! "${compiler:-c++}" -fsyntax-only $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" 
 fi
 step "compiled every installed header"
 
+# A shared library exports the interface of the installed headers and nothing else: every symbol it
+# defines strongly (functions, data, type information of classes) belongs to namespace folio, none comes
+# from an anonymous namespace, and each names a class, function or namespace that an installed header
+# declares, so nothing a source file keeps to itself (a helper class, a file's own function) is visible.
+# Weak symbols are the inline functions and template instances of Qt and the standard library that the
+# interface uses; every program that uses them defines its own copy, so they are no interface of ours.
+private_symbols() { # private_symbols HEADER_DIR < "nm -D --defined-only -C" lines
+  local headers=$1 symbols names
+  symbols=$(awk '$2 ~ /^[TDBRGS]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+    grep -v -E '^(_edata|_end|__bss_start|_init|_fini)$' || true)
+  [ -n "$symbols" ] || return 0
+  # Outside folio, or in an anonymous namespace: private whatever its name.
+  grep -v -E '^((typeinfo name|typeinfo|vtable|VTT|guard variable) for |(non-)?virtual thunk to )?folio::' \
+    <<<"$symbols" || true
+  grep -F '(anonymous namespace)' <<<"$symbols" || true
+  # The first name inside folio (a class, a free function or a nested namespace) of each symbol, each
+  # name looked up once among the headers' words.
+  names=$(sed -E -n 's/^((typeinfo name|typeinfo|vtable|VTT|guard variable) for |(non-)?virtual thunk to )?folio::([A-Za-z0-9_]+).*/\4/p' \
+    <<<"$symbols" | sort -u)
+  for name in $names; do
+    grep -rqw -- "$name" "$headers" || grep -E "folio::$name([^A-Za-z0-9_]|$)" <<<"$symbols" | head -3
+  done
+}
+if [ "$shared" -eq 1 ]; then
+  soversion=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=\([0-9]*\.[0-9]*\).*/\1/p' "$build_dir/CMakeCache.txt")
+  count=0
+  for library in "$prefix"/lib/libfolio_*.so; do
+    name=$(basename "$library")
+    count=$((count + 1))
+    soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+    [ "$soname" = "$name.$soversion" ] || fail "$name: SONAME '$soname', expected $name.$soversion"
+    private=$(nm -D --defined-only -C "$library" | private_symbols "$prefix/include/folio")
+    if [ -n "$private" ]; then
+      fail "$name exports symbols that no installed header declares: $(head -5 <<<"$private" | tr '\n' ';')"
+    fi
+  done
+  [ "$count" -gt 0 ] || fail "no shared library installed in $prefix/lib"
+  step "checked the SONAME and the exported symbols of $count shared libraries"
+fi
+
 # The Debian package made from the same build tree: it must hold the programs, the libraries and headers,
 # the CMake and pkg-config packages, the menu entry with its icon and the manual page.
 if (cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1); then
   deb=$(ls "$work"/deb/folio_*.deb)
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-  expect "$(basename "$deb")" "$contents" ./usr/bin/folio ./usr/bin/folio-app ./usr/lib/libfolio_engine.a \
+  engine_library=./usr/lib/libfolio_engine.a
+  if [ "$shared" -eq 1 ]; then engine_library=./usr/lib/libfolio_engine.so.$soversion; fi
+  expect "$(basename "$deb")" "$contents" ./usr/bin/folio ./usr/bin/folio-app "$engine_library" \
     ./usr/include/folio/engine/report.h ./usr/lib/cmake/Folio/FolioConfig.cmake \
     ./usr/lib/cmake/Folio/FolioConfigVersion.cmake ./usr/lib/pkgconfig/folio.pc \
     ./usr/share/applications/folio.desktop ./usr/share/icons/hicolor/scalable/apps/folio.svg \

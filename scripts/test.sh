@@ -39,6 +39,14 @@ fi
 # made from this build tree (no second build of the tree), and run.
 package_status=0
 bash scripts/check-package.sh build-asan || package_status=$?
+# The same with shared libraries (a build of the libraries and programs only, without the sanitizers):
+# their SONAMEs and that they export only the interface of the installed headers.
+echo "test.sh: building the shared libraries"
+started=$SECONDS
+cmake --preset shared "${launcher[@]}" >/dev/null
+NINJA_STATUS="[%f/%t %p, %es] " cmake --build --preset shared --target folio folio-app folio_samples folio_manpage
+echo "test.sh: built in $((SECONDS - started)) s"
+bash scripts/check-package.sh build-shared || package_status=$?
 [ "$test_status" -eq 0 ] || exit "$test_status"
 [ "$package_status" -eq 0 ] || exit "$package_status"
 exit "$format_status"

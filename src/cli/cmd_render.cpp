@@ -18,9 +18,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <algorithm>
 #include <memory>
@@ -30,6 +32,8 @@
 namespace folio::cli {
 
 namespace {
+
+int LastBuildPages = 0;
 
 // The first report object of a definition's tree, parents first.
 TQRCustomReport* FindReport(TComponent* C)
@@ -52,6 +56,36 @@ void ForEachDataSet(TComponent* C, const std::function<void(TDataSet*)>& Visit)
             ForEachDataSet(Child, Visit);
 }
 
+// The text of a definition, read from its file once per process and parsed again for every build, so that
+// a process making many reports from one definition reads it once and each build gets a fresh copy of its
+// components. A file that changed (size, time or file) is read again.
+QString DefinitionText(const QString& FileName)
+{
+    struct TCached
+    {
+        QDateTime Modified;
+        qint64 Size = -1;
+        QString Canonical;
+        QString Text;
+    };
+    static QHash<QString, TCached> Cache;
+    const QFileInfo Info(FileName);
+    const QString Key = Info.absoluteFilePath();
+    const auto Found = Cache.constFind(Key);
+    if (Found != Cache.constEnd() && Found->Modified == Info.lastModified() && Found->Size == Info.size() &&
+        Found->Canonical == Info.canonicalFilePath()) {
+        NoteInputFile(FileName);
+        return Found->Text;
+    }
+    TCached Entry{Info.lastModified(), Info.size(), Info.canonicalFilePath(),
+                  TReader::ReadFileText(FileName)};
+    // A long batch over many definitions keeps the last few hundred.
+    if (Cache.size() >= 256)
+        Cache.clear();
+    Cache.insert(Key, Entry);
+    return Entry.Text;
+}
+
 std::unique_ptr<TComponent> LoadDefinition(const QString& FileName, TQRCustomReport*& Report)
 {
     RegisterFolioClasses();
@@ -59,7 +93,8 @@ std::unique_ptr<TComponent> LoadDefinition(const QString& FileName, TQRCustomRep
     InitMeasurementSystem();
     RequireRegularFile(FileName);
     RequireDefinitionFile(FileName);
-    std::unique_ptr<TComponent> Root(TReader::ReadFile(FileName));
+    TReader Reader(FileName);
+    std::unique_ptr<TComponent> Root(Reader.Read(DefinitionText(FileName)));
     Report = FindReport(Root.get());
     if (!Report)
         throw EPlatformError(FileName, QStringLiteral("the definition holds no report"));
@@ -161,6 +196,7 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
                                   const std::function<void(TQRCustomReport& Report)>& Prepare = {})
 {
     TQRCustomReport* Report = nullptr;
+    LastBuildPages = 0;
     Root = LoadDefinition(Definition, Report);
     if (auto* Terminal = dynamic_cast<TTerminalProgress*>(Progress))
         Terminal->SetReport(Report);
@@ -194,6 +230,8 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
                                                "DIR")
                                     .arg(Folder, D->Name()));
         });
+    // Before anything opens: a query's parameters must have their values when it first runs.
+    RunParameters().ApplyTo(*Root, *Report);
     // The report's own table is opened here when no handler of the definition does it.
     if (auto* R = qobject_cast<TQRReport*>(Report))
         if (R->DataSet() && !R->DataSet()->Active())
@@ -204,6 +242,7 @@ std::unique_ptr<TQRPrinter> Build(const QString& Definition, const QString& Data
     QCoreApplication::processEvents();
     if (!Printer)
         throw EPlatformError(Definition, QStringLiteral("the report is already being built"));
+    LastBuildPages = Printer->PagesProduced();
     // What could not be laid out as designed is said, not hidden: the pages were made regardless.
     if (!Report->RunWarnings().isEmpty())
         if (auto* Terminal = dynamic_cast<TTerminalProgress*>(Progress))
@@ -238,6 +277,11 @@ int RunRender(const QStringList& Args)
 }
 
 } // namespace
+
+int PagesOfLastBuild()
+{
+    return LastBuildPages;
+}
 
 void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
                           const std::function<void(TQRPageList& Pages)>& Use,

@@ -28,7 +28,7 @@ struct TCommand
     }
     QString Name;    // one or two words: "info", "emf dump"
     QString Usage;   // "emf dump FILE"
-    QString Summary; // one line for "folio help"
+    QString Summary; // one line for "folio help"; empty for a command that programs use, not people
     TCommandRun Run;
     QString Details; // what "folio help NAME" shows below the usage: the options, one a line, and notes
 };
@@ -60,6 +60,9 @@ public:
 
     bool Has(const QString& Name) const;
     QString Value(const QString& Name, const QString& Default = QString()) const;
+    // Every value of an option that may be given more than once ("--param A=1 --param B=2"), in order;
+    // Value gives the last.
+    QStringList Values(const QString& Name) const;
     // The value of a required option.
     QString Required(const QString& Name) const;
     // A whole number from Min to Max.
@@ -71,7 +74,8 @@ public:
 private:
     const TOption* Find(const QString& Name) const;
     QList<TOption> FOptions;
-    QHash<QString, QString> FValues; // by the option's first name
+    QHash<QString, QString> FValues;        // by the option's first name
+    QHash<QString, QStringList> FAllValues; // the same, every value given
     QStringList FWords;
 };
 
@@ -94,11 +98,21 @@ void BuildDefinitionPages(const QString& Definition, const QString& DataDir,
                           const std::function<void(TQRCustomReport& Report)>& Prepare = {},
                           const TEachPage& EachPage = {});
 
+// The pages the last build of a definition in this process made (0 before any).
+int PagesOfLastBuild();
+
 // Raises EFileKindError unless Path starts like a stored report definition (text beginning with "object").
 void RequireDefinitionFile(const QString& Path);
 
 // Writes text to stdout or stderr in UTF-8.
 void Out(const QString& Text);
 void Err(const QString& Text);
+// While Capture is set, what Err would write is appended to it instead (a job server keeps each job's
+// messages for its result); null writes to stderr again.
+void CaptureErr(QString* Capture);
+
+// Runs one command line ("render", "x.qrd", "-o", ...) as the program's main does: the command's exit code,
+// its errors said through Err, 2 for a wrong invocation.
+int RunCommandLine(const QStringList& Args);
 
 } // namespace folio::cli

@@ -102,15 +102,17 @@ QString GeneralHelp()
     const QList<TCommand> L = SortedCommands();
     qsizetype W = 0;
     for (const TCommand& C : L)
-        W = std::max(W, C.Name.size());
+        if (!C.Summary.isEmpty())
+            W = std::max(W, C.Name.size());
     QString T = QStringLiteral("usage: folio COMMAND [ARGS...]\n"
                                "       folio help [COMMAND]\n\n"
                                "Reads, builds, checks and converts the files of the Folio report engine.\n\n"
                                "Commands:\n");
     const int Indent = static_cast<int>(W) + 4;
     for (const TCommand& C : L)
-        T += Wrap(QStringLiteral("  ") + C.Name.leftJustified(W) + QStringLiteral("  "), C.Summary, Columns,
-                  Indent);
+        if (!C.Summary.isEmpty())
+            T += Wrap(QStringLiteral("  ") + C.Name.leftJustified(W) + QStringLiteral("  "), C.Summary,
+                      Columns, Indent);
     T += QStringLiteral("\nOptions:\n"
                         "  --help     show this help ('folio help COMMAND' for one command's)\n"
                         "  --version  show the version\n\n"
@@ -178,6 +180,8 @@ int UnknownCommand(const QStringList& Args)
     QString Nearest;
     int Best = std::max<int>(2, static_cast<int>(Asked.size()) / 3) + 1;
     for (const TCommand& C : Registry()) {
+        if (C.Summary.isEmpty())
+            continue;
         const int D = Distance(Asked, C.Name);
         if (D < Best) {
             Best = D;
@@ -255,8 +259,21 @@ void Out(const QString& Text)
     std::fwrite(B.constData(), 1, static_cast<size_t>(B.size()), stdout);
 }
 
+namespace {
+QString* GErrCapture = nullptr;
+}
+
+void CaptureErr(QString* Capture)
+{
+    GErrCapture = Capture;
+}
+
 void Err(const QString& Text)
 {
+    if (GErrCapture) {
+        GErrCapture->append(Text);
+        return;
+    }
     const QByteArray B = Text.toUtf8();
     std::fwrite(B.constData(), 1, static_cast<size_t>(B.size()), stderr);
 }
@@ -291,12 +308,12 @@ TArguments::TArguments(const QStringList& Args, const QList<TOption>& Options) :
             if (Inline)
                 throw EUsage(QStringLiteral("%1 takes no value").arg(Name));
             FValues.insert(O->Names.first(), QString());
-        } else if (Inline) {
-            FValues.insert(O->Names.first(), *Inline);
         } else {
-            if (I + 1 >= Args.size())
+            if (!Inline && I + 1 >= Args.size())
                 throw EUsage(QStringLiteral("%1 needs a value (%1 %2)").arg(Name, O->Value));
-            FValues.insert(O->Names.first(), Args[++I]);
+            const QString V = Inline ? *Inline : Args[++I];
+            FValues.insert(O->Names.first(), V);
+            FAllValues[O->Names.first()].append(V);
         }
     }
 }
@@ -319,6 +336,12 @@ QString TArguments::Value(const QString& Name, const QString& Default) const
 {
     const TOption* O = Find(Name);
     return O ? FValues.value(O->Names.first(), Default) : Default;
+}
+
+QStringList TArguments::Values(const QString& Name) const
+{
+    const TOption* O = Find(Name);
+    return O ? FAllValues.value(O->Names.first()) : QStringList();
 }
 
 QString TArguments::Required(const QString& Name) const
@@ -375,6 +398,34 @@ void RequireDefinitionFile(const QString& Path)
                              QStringLiteral("it does not start with 'object'"));
 }
 
+int RunCommandLine(const QStringList& Args)
+{
+    int Words = 0;
+    const TCommand* Command = FindCommand(Args, Words);
+    if (!Command)
+        return UnknownCommand(Args);
+    const QStringList Rest = Args.mid(Words);
+    if (AsksHelp(Rest)) {
+        Out(CommandHelp(*Command));
+        return 0;
+    }
+    // A batch tool never writes an output over one of its inputs (the definition, a table, the report).
+    folio::SetGuardOutputs(true);
+    try {
+        return Command->Run(Rest);
+    } catch (const folio::EOutputIsInput& E) {
+        Err(QStringLiteral("folio: %1\n").arg(E.Message()));
+        return 2;
+    } catch (const EUsage& E) {
+        Err(QStringLiteral("folio %1: %2\n").arg(Command->Name, QString::fromUtf8(E.what())) +
+            UsageLine(*Command) + QStringLiteral("see 'folio help %1'\n").arg(Command->Name));
+        return 2;
+    } catch (const std::exception& E) {
+        Err(QStringLiteral("folio: %1\n").arg(QString::fromUtf8(E.what())));
+        return 1;
+    }
+}
+
 } // namespace folio::cli
 
 int main(int argc, char** argv)
@@ -403,28 +454,5 @@ int main(int argc, char** argv)
                 .arg(Args.first()));
         return 2;
     }
-    int Words = 0;
-    const TCommand* Command = FindCommand(Args, Words);
-    if (!Command)
-        return UnknownCommand(Args);
-    const QStringList Rest = Args.mid(Words);
-    if (AsksHelp(Rest)) {
-        Out(CommandHelp(*Command));
-        return 0;
-    }
-    // A batch tool never writes an output over one of its inputs (the definition, a table, the report).
-    folio::SetGuardOutputs(true);
-    try {
-        return Command->Run(Rest);
-    } catch (const folio::EOutputIsInput& E) {
-        Err(QStringLiteral("folio: %1\n").arg(E.Message()));
-        return 2;
-    } catch (const EUsage& E) {
-        Err(QStringLiteral("folio %1: %2\n").arg(Command->Name, QString::fromUtf8(E.what())) +
-            UsageLine(*Command) + QStringLiteral("see 'folio help %1'\n").arg(Command->Name));
-        return 2;
-    } catch (const std::exception& E) {
-        Err(QStringLiteral("folio: %1\n").arg(QString::fromUtf8(E.what())));
-        return 1;
-    }
+    return RunCommandLine(Args);
 }

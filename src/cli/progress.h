@@ -14,11 +14,17 @@ public:
     ~TProgress();
     void Step(int Done);
     void Done();
+    // Text shown after the rate ("3 failed"), from the next draw on.
+    void SetNote(const QString& Note) { FNote = Note; }
+    // Writes a line of text on standard error, taking the bar off first when it is shown; the bar comes
+    // back with the next step.
+    void Say(const QString& Text);
 
 private:
     void Draw(int Done);
     int FTotal;
     QString FUnit;
+    QString FNote;
     bool FShown;
     bool FDrawn = false;
     QElapsedTimer FClock;

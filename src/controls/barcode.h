@@ -2,6 +2,7 @@
 // TQRBarcode: a printable barcode or two-dimensional symbol, encoded by libzint and drawn as vector shapes.
 
 #include "engine/printable.h"
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 #include "platform/graphics/font.h"
 
@@ -18,7 +19,7 @@ class TQREvaluator;
 // rings are filled polygons on the page, never a picture, so the symbol stays sharp at any resolution. A
 // value the symbology cannot take prints the encoder's message in the box and becomes a warning of the
 // build.
-class TQRBarcode : public TQRPrintable
+class FOLIO_EXPORT TQRBarcode : public TQRPrintable
 {
     Q_OBJECT
     Q_CLASSINFO("default:Symbology", "Code128")

@@ -2,6 +2,7 @@
 // TQRCustomLabel: the base of the text controls (fixed caption, data field, expression).
 
 #include "engine/printable.h"
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 
 #include <QFont>
@@ -11,7 +12,7 @@
 namespace folio {
 
 namespace qrlabel {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(FOLIO_EXPORT)
 // Reading order of a control's text.
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 Q_ENUM_NS(TBiDiMode)
@@ -21,7 +22,7 @@ using qrlabel::TBiDiMode;
 // A printable that prints lines of text: it breaks its text into lines that fit its width (or takes the
 // width of its widest line with AutoSize) and prints them on the page canvas. With AutoStretch, lines that
 // do not fit the box grow the band line by line and continue at the same place on the next page.
-class TQRCustomLabel : public TQRPrintable
+class FOLIO_EXPORT TQRCustomLabel : public TQRPrintable
 {
     Q_OBJECT
 public:

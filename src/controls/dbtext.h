@@ -2,6 +2,7 @@
 // TQRDBText: the value of one field of a dataset, printed as text.
 
 #include "controls/customlabel.h"
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 
 namespace folio {
@@ -9,7 +10,7 @@ namespace folio {
 // Prints the display text of DataField in DataSet at the current record, through Mask for number and
 // date fields; memo and blob fields print their text line by line. A missing dataset or field, or a
 // value that cannot be read, prints nothing.
-class TQRDBText : public TQRCustomLabel
+class FOLIO_EXPORT TQRDBText : public TQRCustomLabel
 {
     Q_OBJECT
     Q_CLASSINFO("default:Alignment", "taLeftJustify")

@@ -2,6 +2,7 @@
 // TQRExpr: the value of a report expression, printed as text.
 
 #include "controls/customlabel.h"
+#include "platform/core/visibility.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ class TQREvaluator;
 // Prints the value of Expression, computed by its own evaluator at each print, through Mask. Aggregates
 // (SUM, COUNT, ...) step once per record of the data loop it is registered with: its Master's (a report or
 // a sub-detail), or, without Master, its report's when the expression has an aggregate.
-class TQRExpr : public TQRCustomLabel
+class FOLIO_EXPORT TQRExpr : public TQRCustomLabel
 {
     Q_OBJECT
     Q_CLASSINFO("default:Alignment", "taLeftJustify")

@@ -2,11 +2,12 @@
 // TQRLabel: a fixed caption on a band.
 
 #include "controls/customlabel.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
 // Prints its Caption.
-class TQRLabel : public TQRCustomLabel
+class FOLIO_EXPORT TQRLabel : public TQRCustomLabel
 {
     Q_OBJECT
     Q_CLASSINFO("default:Alignment", "taLeftJustify")

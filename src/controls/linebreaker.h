@@ -1,6 +1,7 @@
 #pragma once
 // TQRLineBreaker: cuts a text control's text into the lines that fit its width.
 
+#include "platform/core/visibility.h"
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,7 @@ namespace folio {
 // first carriage return, space or hyphen, are wrapped at Width pixels as measured by the callback.
 // A word wider than the whole width is cut to what fits; with WordWrap off the rest of a source line
 // after its first wrap is dropped.
-class TQRLineBreaker
+class FOLIO_EXPORT TQRLineBreaker
 {
 public:
     // Width in pixels of a text (the control's TextPixelWidth).

@@ -2,6 +2,7 @@
 // The printed text of a data field or an expression value under a mask.
 
 #include "expr/evvalue.h"
+#include "platform/core/visibility.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,17 +16,17 @@ class TField;
 // fields (TFloatField, TCurrencyField, TBCDField) go through FormatFloat; date and time fields through
 // FormatDateTime. Any other field class prints its display text, mask or not. A null value prints empty
 // with any mask.
-QString QRFieldPrintText(const TField& Field, const QString& Mask);
+FOLIO_EXPORT QString QRFieldPrintText(const TField& Field, const QString& Mask);
 
 // True for the fields printed line by line from their text (memo and blob fields).
-bool QRFieldHoldsMemo(const TField& Field);
+FOLIO_EXPORT bool QRFieldHoldsMemo(const TField& Field);
 
 // The lines of a memo field's text, split at CR LF, CR or LF.
-QStringList QRMemoLines(const QString& Text);
+FOLIO_EXPORT QStringList QRMemoLines(const QString& Text);
 
 // The text an expression control prints for a value: integers through FormatFloat, floats through
 // FormatFloat, or through Format when the mask holds "%m" (money); strings and error messages as they
 // are; booleans as "True" or "False".
-QString QRValuePrintText(const TQREvValue& Value, const QString& Mask);
+FOLIO_EXPORT QString QRValuePrintText(const TQREvValue& Value, const QString& Mask);
 
 } // namespace folio

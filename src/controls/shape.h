@@ -2,13 +2,14 @@
 // TQRShape: a printable rectangle, ellipse, rounded rectangle or one or two lines.
 
 #include "engine/printable.h"
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 
 namespace folio {
 
 // A simple figure drawn with its own pen and brush inside its box on the band. A vertical line shape
 // tagged 1000 is also drawn by its band over the band's whole printed height.
-class TQRShape : public TQRPrintable
+class FOLIO_EXPORT TQRShape : public TQRPrintable
 {
     Q_OBJECT
     Q_CLASSINFO("default:Height", "65")

@@ -3,6 +3,7 @@
 
 #include "engine/bandsize.h"
 #include "engine/basepanel.h"
+#include "platform/core/visibility.h"
 
 #include <QString>
 #include <functional>
@@ -14,7 +15,7 @@ class TQRCustomController;
 class TQRCustomReport;
 
 namespace qrband {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(FOLIO_EXPORT)
 // The role of a band.
 enum class TQRBandType {
     rbTitle,
@@ -35,17 +36,17 @@ using qrband::TQRBandType;
 using enum qrband::TQRBandType;
 
 // Caption on the design surface ("Page Header") and default name prefix ("PageHeaderBand") of a type.
-QString BandTypeCaption(TQRBandType Type);
-QString BandTypeNamePrefix(TQRBandType Type);
+FOLIO_EXPORT QString BandTypeCaption(TQRBandType Type);
+FOLIO_EXPORT QString BandTypeNamePrefix(TQRBandType Type);
 
 // Set while a column or page break is taken for a detail band's room check or for stretching text;
 // a band printed inside such a break ignores ForceNewPage. Every RenderBand clears it on return.
-extern bool BreakInProgress;
+extern FOLIO_EXPORT bool BreakInProgress;
 
 // A band: prints its printables at the run's cursor, takes forced and needed breaks, paints its
 // background and frame, repeats on following pages while stretching text continues, moves the cursor
 // below itself and prints its child band. Sits directly on a report (its owner).
-class TQRCustomBand : public TQRBasePanel, public TQRSizeHost
+class FOLIO_EXPORT TQRCustomBand : public TQRBasePanel, public TQRSizeHost
 {
     Q_OBJECT
     Q_CLASSINFO("idents:Color", "TColor")
@@ -252,7 +253,7 @@ private:
 };
 
 // A band whose role is published: title, page header, detail, footer, summary, column header, ...
-class TQRBand : public TQRCustomBand
+class FOLIO_EXPORT TQRBand : public TQRCustomBand
 {
     Q_OBJECT
     Q_PROPERTY(folio::qrband::TQRBandType BandType READ BandType WRITE SetBandType)
@@ -261,7 +262,7 @@ public:
 };
 
 // A band that prints right after its parent band, whatever that one is.
-class TQRChildBand : public TQRCustomBand
+class FOLIO_EXPORT TQRChildBand : public TQRCustomBand
 {
     Q_OBJECT
     Q_PROPERTY(folio::TQRCustomBand* ParentBand READ ParentBand WRITE SetParentBand)

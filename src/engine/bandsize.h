@@ -2,11 +2,12 @@
 // TQRBandSize: the measured height and width of a band.
 
 #include "engine/unitbase.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
 // Height and width of a band.
-class TQRBandSize : public TQRUnitBase
+class FOLIO_EXPORT TQRBandSize : public TQRUnitBase
 {
     Q_OBJECT
     Q_PROPERTY(long double Height READ Height WRITE SetHeight STORED false)

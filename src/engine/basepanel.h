@@ -3,6 +3,7 @@
 
 #include "engine/frame.h"
 #include "engine/unitbase.h"
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 
 #include <QList>
@@ -14,7 +15,7 @@ class TPainterCanvas;
 class TQRPrintable;
 
 // Design-surface colours and line styles, chosen once from the screen's colour depth.
-struct TQRDesignPalette
+struct FOLIO_EXPORT TQRDesignPalette
 {
     TPen::TPenStyle MinorGridStyle;
     TPen::TPenStyle MajorGridStyle;
@@ -29,15 +30,15 @@ struct TQRDesignPalette
     TColor BandOutlineColor;
 };
 // The palette for deep colour (more than 256 colours) or for 256 colours or fewer.
-TQRDesignPalette DesignPaletteFor(bool DeepColor);
+FOLIO_EXPORT TQRDesignPalette DesignPaletteFor(bool DeepColor);
 // The palette of this screen (the primary screen's depth; deep colour without a screen).
-const TQRDesignPalette& DesignPalette();
+FOLIO_EXPORT const TQRDesignPalette& DesignPalette();
 
 // A panel on the design surface that owns a frame, carries the design zoom and passes it to what is
 // placed on it, starts and ends a build for every printable on it and draws the design grid. Bounds are
 // screen pixels relative to the parent panel. Child controls are the printables and panels the panel
 // owns, in ownership order.
-class TQRBasePanel : public TComponent
+class FOLIO_EXPORT TQRBasePanel : public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(folio::TQRFrame* Frame READ Frame)

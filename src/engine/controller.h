@@ -2,6 +2,7 @@
 // Controllers: drive one level of data through the report and run their sub-controllers.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <QList>
 #include <functional>
@@ -20,7 +21,7 @@ using TQROnNeedDataEvent = std::function<void(QObject* Sender, bool& MoreData)>;
 // The base controller: only runs its sub-controllers and groups. Controllers find each other at the
 // start of a build through the components that name them as master, which gives a tree rooted at the
 // report's controller. Created without an owner by the report or controller band that uses it.
-class TQRCustomController : public TComponent
+class FOLIO_EXPORT TQRCustomController : public TComponent
 {
     Q_OBJECT
 public:
@@ -99,7 +100,7 @@ protected:
 };
 
 // The controller with a dataset (or an OnNeedData handler) and the header, detail and footer bands.
-class TQRController : public TQRCustomController
+class FOLIO_EXPORT TQRController : public TQRCustomController
 {
     Q_OBJECT
 public:
@@ -142,6 +143,6 @@ private:
 
 // Re-queries a query whose parameters follow environment entries: closes it, sets each parameter whose
 // name is an entry from the entry's value when the kinds agree, and opens it again.
-void RefreshQueryParameters(TDataSet* Query, TQREvEnvironment* Environment);
+FOLIO_EXPORT void RefreshQueryParameters(TDataSet* Query, TQREvEnvironment* Environment);
 
 } // namespace folio

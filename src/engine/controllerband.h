@@ -2,6 +2,7 @@
 // TQRControllerBand: a band that owns a controller and so drives its own level of data.
 
 #include "engine/band.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
@@ -9,7 +10,7 @@ class TQRController;
 
 // A band with its own data loop: its controller prints the band once per record of its data, under each
 // record of its Master (a report or another controller band). Master links never form a circle.
-class TQRControllerBand : public TQRCustomBand
+class FOLIO_EXPORT TQRControllerBand : public TQRCustomBand
 {
     Q_OBJECT
     Q_PROPERTY(folio::TComponent* Master READ Master WRITE SetMaster)

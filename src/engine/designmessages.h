@@ -2,6 +2,7 @@
 // Messages the engine shows to the user of a designer ("Circular linking not allowed").
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <QString>
 #include <functional>
@@ -16,9 +17,9 @@ inline const QString SCircularLink = QStringLiteral("Circular linking not allowe
 using TQRDesignMessageSink = std::function<void(const QString& Message)>;
 
 // Installs Sink (an empty one shows nothing) and returns the sink it replaces.
-TQRDesignMessageSink SetDesignMessageSink(TQRDesignMessageSink Sink);
+FOLIO_EXPORT TQRDesignMessageSink SetDesignMessageSink(TQRDesignMessageSink Sink);
 
 // Shows Message through the sink when Component is being designed; at run time nothing is shown.
-void ShowDesignMessage(const TComponent& Component, const QString& Message);
+FOLIO_EXPORT void ShowDesignMessage(const TComponent& Component, const QString& Message);
 
 } // namespace folio

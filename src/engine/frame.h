@@ -1,6 +1,7 @@
 #pragma once
 // TQRFrame: the four optional border lines of a report, band or printable.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 
 #include <QObject>
@@ -11,7 +12,7 @@ namespace folio {
 
 // The border lines of a report, band or printable and their drawing. Lines are filled rectangles whose
 // thickness is Width points converted with the canvas scales, so they look the same on every device.
-class TQRFrame : public TPersistent
+class FOLIO_EXPORT TQRFrame : public TPersistent
 {
     Q_OBJECT
     Q_CLASSINFO("idents:Color", "TColor")

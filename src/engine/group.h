@@ -3,6 +3,7 @@
 
 #include "engine/band.h"
 #include "expr/evvalue.h"
+#include "platform/core/visibility.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ class TQREvaluator;
 // Expression changes, printing itself before the first record of each group and its FooterBand after the
 // last. Groups of one master nest in component order, the first outermost. With ReprintOnNewPage the
 // header prints again at the top of every new page while the group is open.
-class TQRGroup : public TQRCustomBand
+class FOLIO_EXPORT TQRGroup : public TQRCustomBand
 {
     Q_OBJECT
     Q_CLASSINFO("default:ReprintOnNewPage", "False")

@@ -2,12 +2,13 @@
 // TQRPage: the report's measured paper, margins and columns.
 
 #include "engine/unitbase.h"
+#include "platform/core/visibility.h"
 #include "printer/papersizes.h"
 
 namespace folio {
 
 // The report's paper: size, margins, columns, orientation and the design ruler.
-class TQRPage : public TQRUnitBase
+class FOLIO_EXPORT TQRPage : public TQRUnitBase
 {
     Q_OBJECT
     Q_PROPERTY(long double BottomMargin READ BottomMargin WRITE SetBottomMargin STORED false)

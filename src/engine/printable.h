@@ -4,6 +4,7 @@
 #include "engine/frame.h"
 #include "engine/printablesize.h"
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <QRect>
 
@@ -24,7 +25,7 @@ class TQRPrinter;
 //   PrintAt(X, Y)              on each band print (again on the next page while AllPrinted() is false);
 //   ReceiveNotice(Sender, 0)   once per record when registered as a data client;
 //   EndRun()                   once per build, afterwards.
-class TQRPrintable : public TComponent, public TQRSizeHost
+class FOLIO_EXPORT TQRPrintable : public TComponent, public TQRSizeHost
 {
     Q_OBJECT
     Q_CLASSINFO("default:Enabled", "True")

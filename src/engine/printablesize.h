@@ -2,11 +2,12 @@
 // TQRPrintableSize: the measured position and size of a printable control.
 
 #include "engine/unitbase.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
 // Position and size of a printable control.
-class TQRPrintableSize : public TQRUnitBase
+class FOLIO_EXPORT TQRPrintableSize : public TQRUnitBase
 {
     Q_OBJECT
     Q_PROPERTY(long double Height READ Height WRITE SetHeight STORED false)

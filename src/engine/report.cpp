@@ -166,6 +166,24 @@ void TQRCustomReport::SetUnits(TQRUnit Value)
         P->Size()->SelectUnit(Value);
 }
 
+void TQRCustomReport::SetVariableValue(const QString& Name, const TQREvValue& Value)
+{
+    const QString Upper = Name.toUpper();
+    // A constant whatever the value's kind: the run puts the value itself into it once the entry is
+    // compiled. The entry's own expression, whatever it was, gives way.
+    FFunctions->RemoveEntry(Upper);
+    FFunctions->DefineEntry(Upper, QStringLiteral("0"));
+    TQREvValue Kept = Value;
+    if (Kept.ValueKind == vkString)
+        Kept = TQREvValue::String(Value.StrValue);
+    for (auto& [N, V] : FVariableValues)
+        if (N == Upper) {
+            V = Kept;
+            return;
+        }
+    FVariableValues.append({Upper, Kept});
+}
+
 void TQRCustomReport::SetZoom(int Value)
 {
     if (Value <= 0 || Value > 300)
@@ -696,6 +714,8 @@ void TQRCustomReport::RunPass()
         FColumnNumberEntry = FFunctions->EntryConstant(QStringLiteral("COLUMNNUMBER"));
         TQREvEnvironment::SetConstantText(FFunctions->EntryConstant(QStringLiteral("REPORTTITLE")),
                                           FReportTitle);
+        for (const auto& [Name, Value] : std::as_const(FVariableValues))
+            TQREvEnvironment::SetConstantValue(FFunctions->EntryConstant(Name), Value);
         FController->PrepareRun();
         Prepared = true;
         BeginRunAll();

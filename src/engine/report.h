@@ -6,6 +6,7 @@
 #include "engine/page.h"
 #include "expr/environment.h"
 #include "expr/runtotals.h"
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 #include "printer/printer.h"
 #include "printer/reportprintersettings.h"
@@ -24,7 +25,7 @@ class TQRCustomReport;
 class TQRPrintable;
 
 // The Bands switches of a report: read from and written to its band list, never stored.
-class TQRReportBands : public TPersistent
+class FOLIO_EXPORT TQRReportBands : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(bool HasTitle READ HasTitle WRITE SetHasTitle STORED false)
@@ -58,7 +59,7 @@ private:
 };
 
 namespace qrreport {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(FOLIO_EXPORT)
 // Report options.
 enum TQROption { FirstPageHeader = 1, LastPageFooter = 2, Compression = 4 };
 Q_DECLARE_FLAGS(TQROptions, TQROption)
@@ -82,7 +83,7 @@ using qrreport::TWindowState;
 // report printer with the page and column bookkeeping that bands rely on. Bands and printables placed on
 // it are the components it owns. All run lengths are native (tenths of a millimetre) in page
 // coordinates from the paper's top-left corner.
-class TQRCustomReport : public TQRBasePanel, public TQRReportHost, public TQRPrinterReport
+class FOLIO_EXPORT TQRCustomReport : public TQRBasePanel, public TQRReportHost, public TQRPrinterReport
 {
     Q_OBJECT
 public:
@@ -245,6 +246,11 @@ public:
     void SetOptions(TQROptions Value) { FOptions = Value; }
     QString ReportTitle() const { return FReportTitle; }
     void SetReportTitle(const QString& Value) { FReportTitle = Value; }
+    // Gives the report variable Name (an entry of Functions, added when the report has none) a value from
+    // outside for the runs that follow, as ReportTitle gives REPORTTITLE its text: a program or a batch job
+    // fills in a report made for many customers. The entry becomes a constant of the value's kind (texts
+    // are cut to 255 characters, as every expression text is).
+    void SetVariableValue(const QString& Name, const TQREvValue& Value);
     bool PrintIfEmpty() const;
     virtual void SetPrintIfEmpty(bool Value);
     bool ShowProgress() const { return FShowProgress; }
@@ -374,6 +380,7 @@ private:
     TQRReportBands* FBands;
     TQROptions FOptions = TQROptions(qrreport::FirstPageHeader) | qrreport::LastPageFooter;
     QString FReportTitle;
+    QList<QPair<QString, TQREvValue>> FVariableValues; // by upper-cased name, in the order given
     bool FShowProgress = true;
     bool FSnapToGrid = true;
     QString FBackImageControl;
@@ -425,7 +432,7 @@ private:
 
 // The report as placed on a window: publishes the settings and drives its data through a TQRController
 // whose detail, header and footer bands are the first detail, title and summary bands.
-class TQRReport : public TQRCustomReport
+class FOLIO_EXPORT TQRReport : public TQRCustomReport
 {
     Q_OBJECT
     Q_CLASSINFO("ident:AfterPreview", "true")

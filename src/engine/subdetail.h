@@ -3,6 +3,7 @@
 
 #include "engine/controllerband.h"
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 
 namespace folio {
@@ -11,7 +12,7 @@ class TQRSubDetail;
 
 // The HasHeader and HasFooter switches of a sub-detail: reading tells whether the band is set; switching
 // on creates a band on the report, switching off frees it.
-class TQRSubDetailGroupBands : public TPersistent
+class FOLIO_EXPORT TQRSubDetailGroupBands : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(bool HasHeader READ HasHeader WRITE SetHasHeader STORED false)
@@ -31,7 +32,7 @@ private:
 // Prints once per record of its DataSet (or while OnNeedData gives data), before or after each detail
 // band of its master, between its optional header and footer bands. A query whose parameters name report
 // variables is re-queried for each master record.
-class TQRSubDetail : public TQRControllerBand
+class FOLIO_EXPORT TQRSubDetail : public TQRControllerBand
 {
     Q_OBJECT
     Q_CLASSINFO("default:PrintBefore", "False")

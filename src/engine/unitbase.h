@@ -3,6 +3,7 @@
 
 #include "engine/unithost.h"
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <QLocale>
 #include <QObject>
@@ -10,7 +11,7 @@
 namespace folio {
 
 namespace qrunit {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(FOLIO_EXPORT)
 // Units a measured value can be read and written in.
 enum class TQRUnit : quint8 { MM, Inches, Pixels, Characters, Native };
 Q_ENUM_NS(TQRUnit)
@@ -18,19 +19,19 @@ Q_ENUM_NS(TQRUnit)
 using qrunit::TQRUnit;
 
 // Set once at start-up: true when the system locale measures in the US system (inches, Letter paper).
-extern bool UsesImperialMeasure;
+extern FOLIO_EXPORT bool UsesImperialMeasure;
 // Reads the system locale's measurement system into UsesImperialMeasure.
-void InitMeasurementSystem();
+FOLIO_EXPORT void InitMeasurementSystem();
 // True when a locale measures in the US system.
-bool MeasuresInInches(const QLocale& Locale);
+FOLIO_EXPORT bool MeasuresInInches(const QLocale& Locale);
 
 // Millimetres per character across and per line down for a font of PointSize points (sign ignored).
-long double CharacterWidthMM(long double PointSize);
-long double CharacterHeightMM(long double PointSize);
+FOLIO_EXPORT long double CharacterWidthMM(long double PointSize);
+FOLIO_EXPORT long double CharacterHeightMM(long double PointSize);
 
 // Base of the measured values: converts between units and keeps the owning control sized in screen
 // pixels at the owner's zoom. The native unit is a tenth of a millimetre.
-class TQRUnitBase : public TPersistent
+class FOLIO_EXPORT TQRUnitBase : public TPersistent
 {
     Q_OBJECT
 public:

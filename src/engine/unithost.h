@@ -1,13 +1,14 @@
 #pragma once
 // The controls a measured value keeps in step: the report (page, font) and a band or printable (bounds).
 
+#include "platform/core/visibility.h"
 #include <QRect>
 
 namespace folio {
 
 // What a measured value needs from its report: the font size behind the Characters unit and, for the
 // page, the report control's size, band placement and repainting. The report implements it.
-class TQRReportHost
+class FOLIO_EXPORT TQRReportHost
 {
 public:
     virtual ~TQRReportHost() = default;
@@ -23,7 +24,7 @@ public:
 };
 
 // What a band size or printable size needs from its control. Bands and printables implement it.
-class TQRSizeHost
+class FOLIO_EXPORT TQRSizeHost
 {
 public:
     virtual ~TQRSizeHost() = default;

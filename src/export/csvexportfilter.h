@@ -2,6 +2,7 @@
 // TQRCSVExportFilter: the detail rows of a report run as one CSV file.
 
 #include "export/exportfilter.h"
+#include "platform/core/visibility.h"
 
 #include <QStringList>
 #include <memory>
@@ -19,7 +20,7 @@ class TOutputFile;
 // return as a formula, so a report's data could run formulas on the reader's machine: such cells, unless
 // they are plain numbers ("-12.50"), get a leading apostrophe, which the spreadsheet shows as text.
 // RawCells writes every cell as it is.
-class TQRCSVExportFilter : public TQRExportFilter
+class FOLIO_EXPORT TQRCSVExportFilter : public TQRExportFilter
 {
     Q_OBJECT
     Q_CLASSINFO("Description", "CSV file of the detail rows")

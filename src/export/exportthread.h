@@ -2,6 +2,7 @@
 // TQRExportThread: an export filter run on a thread of its own, fed pages while the report is built.
 
 #include "export/exportfilter.h"
+#include "platform/core/visibility.h"
 #include "platform/graphics/metafile.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@ namespace folio {
 // destroyed there), so that the fonts it loads never cross threads. At most MaxQueued pages wait and as many
 // are at the filter, so memory stays flat however long the report. A failure on the thread stops it and
 // reaches the caller at the next AddPage or at Finish; a thread stopped before Finish leaves no output.
-class TQRExportThread
+class FOLIO_EXPORT TQRExportThread
 {
 public:
     TQRExportThread(std::unique_ptr<TQRExportFilter> Filter, const QString& FileName,

@@ -1,6 +1,7 @@
 #pragma once
 // TPdfDocument: a PDF file written front to back, object by object, with its cross-reference table.
 
+#include "platform/core/visibility.h"
 #include <QByteArray>
 #include <QIODevice>
 #include <initializer_list>
@@ -16,22 +17,22 @@ namespace folio {
 // Appends PDF numbers to a buffer without going through text streams: integers as they are, reals with
 // at most three decimals.
 namespace pdf {
-void Int(QByteArray& B, qint64 V);
-void Real(QByteArray& B, double V);
+FOLIO_EXPORT void Int(QByteArray& B, qint64 V);
+FOLIO_EXPORT void Real(QByteArray& B, double V);
 // The same into a content stream being built: std::string appends without the generic insertion path
 // QByteArray takes, which showed as the largest single cost of writing pages.
-void Int(std::string& B, qint64 V);
-void Real(std::string& B, double V);
+FOLIO_EXPORT void Int(std::string& B, qint64 V);
+FOLIO_EXPORT void Real(std::string& B, double V);
 // Numbers each followed by a space, then the operator, appended at once: "76 84 64 22 re f\n".
-void Reals(std::string& B, std::initializer_list<double> Values, std::string_view Operator);
+FOLIO_EXPORT void Reals(std::string& B, std::initializer_list<double> Values, std::string_view Operator);
 // A PDF name or string body is never built from user text here, except font names: letters and digits only.
-QByteArray NameChars(const QString& Text);
+FOLIO_EXPORT QByteArray NameChars(const QString& Text);
 } // namespace pdf
 
 // Objects are numbered when reserved and may be written in any order; each written object's offset goes into
 // the cross-reference table that Finish() writes with the trailer. Output is buffered and handed to the
 // device in large pieces.
-class TPdfDocument
+class FOLIO_EXPORT TPdfDocument
 {
 public:
     explicit TPdfDocument(QIODevice& Out, bool CompressStreams = true);

@@ -2,6 +2,7 @@
 // TQRPDFExportFilter: stored pages to one PDF file, written straight from the pages' metafile records.
 
 #include "export/exportfilter.h"
+#include "platform/core/visibility.h"
 
 #include <QSizeF>
 #include <memory>
@@ -15,7 +16,7 @@ namespace folio {
 // as path operators, bitmaps as image objects. Pages are written to the file as they come; only the fonts
 // wait for the end, when it is known which glyphs they need. A filter needs nothing of the user-interface
 // thread: it may be run wholly on a thread of its own (TQRExportThread).
-class TQRPDFExportFilter : public TQRExportFilter
+class FOLIO_EXPORT TQRPDFExportFilter : public TQRExportFilter
 {
     Q_OBJECT
     Q_CLASSINFO("Description", "PDF document")

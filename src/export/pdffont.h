@@ -1,6 +1,7 @@
 #pragma once
 // TPdfFont: one font face embedded in a PDF as a subset holding only the glyphs the pages used.
 
+#include "platform/core/visibility.h"
 #include <QByteArray>
 #include <QHash>
 #include <QRawFont>
@@ -14,7 +15,7 @@ class TPdfDocument;
 // Text is written as two-byte glyph indexes (Identity-H); the embedded subset keeps the original glyph
 // numbers, so page content can be written before the subset is made. A ToUnicode map gives each glyph its
 // characters back, so that the text stays selectable and searchable.
-class TPdfFont
+class FOLIO_EXPORT TPdfFont
 {
 public:
     // Raw: the face at any size; ObjectNumber: the reserved number of the font's dictionary; Tag: six

@@ -2,6 +2,7 @@
 // TQRPNGExportFilter: one PNG image per stored page at a chosen resolution.
 
 #include "export/exportfilter.h"
+#include "platform/core/visibility.h"
 
 #include <QStringList>
 #include <memory>
@@ -14,7 +15,7 @@ namespace folio {
 // width of the highest page number so that the files sort in page order. The new images replace the old
 // ones only once all are written: an export that does not finish leaves the files of an earlier export as
 // they were, and none of its own.
-class TQRPNGExportFilter : public TQRExportFilter
+class FOLIO_EXPORT TQRPNGExportFilter : public TQRExportFilter
 {
     Q_OBJECT
     Q_CLASSINFO("Description", "PNG images")

@@ -2,6 +2,7 @@
 // TQRTextExportFilter: the page texts in reading order as one UTF-8 text file.
 
 #include "export/exportfilter.h"
+#include "platform/core/visibility.h"
 
 #include <memory>
 
@@ -10,7 +11,7 @@ namespace folio {
 class TOutputFile;
 
 // Each page's texts line by line (see PageTextInReadingOrder); one form feed between two pages.
-class TQRTextExportFilter : public TQRExportFilter
+class FOLIO_EXPORT TQRTextExportFilter : public TQRExportFilter
 {
     Q_OBJECT
     Q_CLASSINFO("Description", "Text file")

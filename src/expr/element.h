@@ -3,6 +3,7 @@
 
 #include "expr/evvalue.h"
 #include "expr/fifo.h"
+#include "platform/core/visibility.h"
 
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,7 @@ public:                                                                         
     }
 
 // The base of every queue element.
-class TQREvElement
+class FOLIO_EXPORT TQREvElement
 {
 public:
     // What an element is, for the few places that must tell classes apart without a dynamic cast.
@@ -48,7 +49,7 @@ public:
 };
 
 // Produces the queue's next element into Value; a queue that ends early gives an error value.
-void QREvProduceNext(TQRFiFo& Queue, TQREvValue& Value);
+FOLIO_EXPORT void QREvProduceNext(TQRFiFo& Queue, TQREvValue& Value);
 
 // The binary operators, in their stored order.
 enum TQREvOperation : quint8 {
@@ -67,14 +68,14 @@ enum TQREvOperation : quint8 {
 };
 
 // The operator text ("<", "<=", ..., "OR", "*", "/", "AND").
-QString QREvOperatorText(TQREvOperation Operation);
+FOLIO_EXPORT QString QREvOperatorText(TQREvOperation Operation);
 
 // Applies a binary operator to two computed values (errors propagate, the left one first).
-void QREvApplyOperator(TQREvOperation Operation, const TQREvValue& Left, const TQREvValue& Right,
-                       TQREvValue& Result);
+FOLIO_EXPORT void QREvApplyOperator(TQREvOperation Operation, const TQREvValue& Left, const TQREvValue& Right,
+                                    TQREvValue& Result);
 
 // A binary operator: its two operands follow it in the queue.
-class TQREvElementOperator : public TQREvElement
+class FOLIO_EXPORT TQREvElementOperator : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvElementOperator)
 public:
@@ -84,7 +85,7 @@ public:
 };
 
 // The negation of a factor: its operand follows it; only a boolean can be negated.
-class TQREvElementNot : public TQREvElement
+class FOLIO_EXPORT TQREvElementNot : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvElementNot)
 public:
@@ -92,7 +93,7 @@ public:
 };
 
 // A number (or a value written into an environment entry by the run).
-class TQREvElementConstant : public TQREvElement
+class FOLIO_EXPORT TQREvElementConstant : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvElementConstant)
 public:
@@ -105,7 +106,7 @@ public:
 };
 
 // A quoted text.
-class TQREvElementString : public TQREvElement
+class FOLIO_EXPORT TQREvElementString : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvElementString)
 public:
@@ -120,7 +121,7 @@ private:
 };
 
 // A field of a dataset, read at the dataset's current record.
-class TQREvElementDataField : public TQREvElement
+class FOLIO_EXPORT TQREvElementDataField : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvElementDataField)
 public:
@@ -139,7 +140,7 @@ private:
 
 // The base of the library's functions: collects its arguments (up to the argument end), steps when the
 // queue accumulates, computes.
-class TQREvElementFunction : public TQREvElement
+class FOLIO_EXPORT TQREvElementFunction : public TQREvElement
 {
 public:
     TQREvElementFunction() : TQREvElement(TTag::Function) {}
@@ -164,7 +165,7 @@ protected:
 };
 
 // Marks the end of a function's arguments; never computed itself.
-class TQREvElementArgumentEnd : public TQREvElement
+class FOLIO_EXPORT TQREvElementArgumentEnd : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvElementArgumentEnd)
 public:
@@ -172,7 +173,7 @@ public:
 };
 
 // A problem found while compiling: computes to an error value with the message.
-class TQREvElementError : public TQREvElement
+class FOLIO_EXPORT TQREvElementError : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvElementError)
 public:
@@ -185,7 +186,7 @@ public:
 };
 
 // Stands for an environment entry in another expression's queue; does not own the entry.
-class TQREvElementWrapper : public TQREvElement
+class FOLIO_EXPORT TQREvElementWrapper : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvElementWrapper)
 public:

@@ -2,6 +2,7 @@
 // The object behind one environment entry: a named expression with its own evaluator.
 
 #include "expr/element.h"
+#include "platform/core/visibility.h"
 
 #include <memory>
 
@@ -11,7 +12,7 @@ class TQREvaluator;
 
 // An environment entry's expression. Other expressions reach it through wrapper elements; computing it
 // computes its own compiled queue, so its aggregates never step with the outer expression.
-class TQREvEmbeddedFunction : public TQREvElement
+class FOLIO_EXPORT TQREvEmbeddedFunction : public TQREvElement
 {
     QREV_ELEMENT_CLASS(TQREvEmbeddedFunction)
 public:

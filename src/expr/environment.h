@@ -4,6 +4,7 @@
 #include "expr/embeddedfunction.h"
 #include "expr/evaluator.h"
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <QStringList>
 #include <memory>
@@ -14,7 +15,7 @@ namespace folio {
 // A list of named expressions. Names are stored upper-cased; each entry's object is its
 // TQREvEmbeddedFunction, owned here. While active every entry is compiled. Stored as "Strings" (the
 // names) and "DATA" (the expressions in the same order).
-class TQREvEnvironment : public TPersistent
+class FOLIO_EXPORT TQREvEnvironment : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(QStringList Strings READ Strings WRITE SetStrings)
@@ -80,11 +81,11 @@ private:
 
 // The engine-wide environment with "AppStartTime", "AppStartDate" and "AppName", created on first use
 // (after BuiltinFunctions); null once the program has ended.
-TQREvEnvironment* GlobalEnvironment();
+FOLIO_EXPORT TQREvEnvironment* GlobalEnvironment();
 // Creates the function library and the global environment now, so that their start values are those of
 // program start. Called by the engine's start-up; harmless to call again.
-void InitializeEvaluator();
+FOLIO_EXPORT void InitializeEvaluator();
 // Frees the global environment (program end). Also done automatically at exit.
-void FinalizeEvaluator();
+FOLIO_EXPORT void FinalizeEvaluator();
 
 } // namespace folio

@@ -5,6 +5,7 @@
 #include "expr/evvalue.h"
 #include "expr/fifo.h"
 #include "expr/qrerror.h"
+#include "platform/core/visibility.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,7 +24,7 @@ using TQRDataSetList = QList<TDataSet*>;
 // Compiles an expression text into a queue of elements and computes its value as often as needed.
 // Problems in the expression become error values, never exceptions; the one exception is computing an
 // evaluator that was never compiled.
-class TQREvaluator
+class FOLIO_EXPORT TQREvaluator
 {
 public:
     TQREvaluator();

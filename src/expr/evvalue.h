@@ -1,6 +1,7 @@
 #pragma once
 // The typed value of an expression and the resource texts of the evaluator.
 
+#include "platform/core/visibility.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -14,12 +15,12 @@ constexpr int QREvMaxStringLength = 255;
 
 // Cuts a text to QREvMaxStringLength characters without splitting a surrogate pair. Texts that fit are
 // returned shared, so the common case copies nothing.
-QString QREvCutText(const QString& Text);
-QString QREvCutText(QString&& Text);
+FOLIO_EXPORT QString QREvCutText(const QString& Text);
+FOLIO_EXPORT QString QREvCutText(QString&& Text);
 
 // One computed value. A plain record copied by value; numeric values never touch the heap because the
 // text field stays a null QString for them.
-struct TQREvValue
+struct FOLIO_EXPORT TQREvValue
 {
     TQREvValueKind ValueKind = vkInteger;
     qint32 IntValue = 0;
@@ -75,10 +76,10 @@ struct TQREvValue
 };
 
 // The name TYPEOF gives a kind: "INTEGER", "FLOAT", "STRING", "BOOLEAN", "ERROR".
-QString QREvKindName(TQREvValueKind Kind);
+FOLIO_EXPORT QString QREvKindName(TQREvValueKind Kind);
 
 // A heap holder of one value: what a function element collects its arguments into.
-struct TQREvResultClass
+struct FOLIO_EXPORT TQREvResultClass
 {
     TQREvValue EvResult;
 };
@@ -130,11 +131,11 @@ namespace folio {
 
 // A computed float as a value: an error value naming the fault when it overflowed (infinite) or is not a
 // number, so that neither reaches a report as "INF" or "NAN".
-TQREvValue QREvFloatResult(double V);
+FOLIO_EXPORT TQREvValue QREvFloatResult(double V);
 
 // The text of a value that is not an error: integer digits, the shortest float text (up to 15
 // significant digits, the locale's decimal separator), the string, "True" or "False". An error value
 // gives its message.
-QString QREvValueText(const TQREvValue& Value);
+FOLIO_EXPORT QString QREvValueText(const TQREvValue& Value);
 
 } // namespace folio

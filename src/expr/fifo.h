@@ -1,6 +1,7 @@
 #pragma once
 // The element queue a compiled expression is kept in.
 
+#include "platform/core/visibility.h"
 #include <memory>
 #include <vector>
 
@@ -10,7 +11,7 @@ class TQREvElement;
 
 // The compiled expression in prefix order: an operator or function element comes before its operands.
 // Owns its elements. Computing walks it once from the start; elements with operands read on with Next.
-class TQRFiFo
+class FOLIO_EXPORT TQRFiFo
 {
 public:
     TQRFiFo();

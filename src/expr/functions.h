@@ -2,6 +2,7 @@
 // The built-in functions of the expression language: the element classes and their registration.
 
 #include "expr/element.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
@@ -11,10 +12,10 @@ class TQRFunctionLibrary;
 inline const char* const QRBuiltinVendor = "Folio";
 
 // Registers the 21 built-in functions, in their listed order.
-void RegisterBuiltinFunctions(TQRFunctionLibrary& Library);
+FOLIO_EXPORT void RegisterBuiltinFunctions(TQRFunctionLibrary& Library);
 
 // IF(<Exp>, <X>, <Y>): X or Y by a boolean (both are always computed).
-class TQREvIfFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvIfFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvIfFunction)
 public:
@@ -22,7 +23,7 @@ public:
 };
 
 // STR(<X>): a number or boolean as text.
-class TQREvStrFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvStrFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvStrFunction)
 public:
@@ -30,7 +31,7 @@ public:
 };
 
 // UPPER(<X>): the text in upper case, by the locale's rules.
-class TQREvUpperFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvUpperFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvUpperFunction)
 public:
@@ -38,7 +39,7 @@ public:
 };
 
 // LOWER(<X>): the text in lower case, by the locale's rules.
-class TQREvLowerFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvLowerFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvLowerFunction)
 public:
@@ -46,7 +47,7 @@ public:
 };
 
 // PRETTY(<X>): first character upper case, the rest lower case.
-class TQREvPrettyFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvPrettyFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvPrettyFunction)
 public:
@@ -54,7 +55,7 @@ public:
 };
 
 // TIME: the current time as text.
-class TQREvTimeFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvTimeFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvTimeFunction)
 public:
@@ -62,7 +63,7 @@ public:
 };
 
 // DATE: the current date as text.
-class TQREvDateFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvDateFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvDateFunction)
 public:
@@ -70,7 +71,7 @@ public:
 };
 
 // COPY(<X>, <St>, <Len>): a substring, never splitting a character.
-class TQREvCopyFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvCopyFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvCopyFunction)
 public:
@@ -78,7 +79,7 @@ public:
 };
 
 // SUM(<X>): the running total of the steps' values.
-class TQREvSumFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvSumFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvSumFunction)
 public:
@@ -93,7 +94,7 @@ public:
 };
 
 // AVERAGE(<X>): the running total divided by the number of steps.
-class TQREvAverageFunction : public TQREvSumFunction
+class FOLIO_EXPORT TQREvAverageFunction : public TQREvSumFunction
 {
     QREV_ELEMENT_CLASS(TQREvAverageFunction)
 public:
@@ -106,7 +107,7 @@ public:
 };
 
 // COUNT: the number of steps.
-class TQREvCountFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvCountFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvCountFunction)
 public:
@@ -119,7 +120,7 @@ public:
 };
 
 // The common part of MAX and MIN: the best value seen so far.
-class TQREvBestFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvBestFunction : public TQREvElementFunction
 {
 public:
     TQREvBestFunction() { IsAggregate = true; }
@@ -136,7 +137,7 @@ protected:
 };
 
 // MAX(<X>): the highest value of the steps.
-class TQREvMaxFunction : public TQREvBestFunction
+class FOLIO_EXPORT TQREvMaxFunction : public TQREvBestFunction
 {
     QREV_ELEMENT_CLASS(TQREvMaxFunction)
 protected:
@@ -144,7 +145,7 @@ protected:
 };
 
 // MIN(<X>): the lowest value of the steps.
-class TQREvMinFunction : public TQREvBestFunction
+class FOLIO_EXPORT TQREvMinFunction : public TQREvBestFunction
 {
     QREV_ELEMENT_CLASS(TQREvMinFunction)
 protected:
@@ -152,7 +153,7 @@ protected:
 };
 
 // TRUE: boolean true.
-class TQREvTrue : public TQREvElementFunction
+class FOLIO_EXPORT TQREvTrue : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvTrue)
 public:
@@ -160,7 +161,7 @@ public:
 };
 
 // FALSE: boolean false.
-class TQREvFalse : public TQREvElementFunction
+class FOLIO_EXPORT TQREvFalse : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvFalse)
 public:
@@ -168,7 +169,7 @@ public:
 };
 
 // INT(<X>): the integer part, truncated toward zero.
-class TQREvIntFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvIntFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvIntFunction)
 public:
@@ -176,7 +177,7 @@ public:
 };
 
 // FRAC(<X>): the fractional part, keeping the sign.
-class TQREvFracFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvFracFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvFracFunction)
 public:
@@ -184,7 +185,7 @@ public:
 };
 
 // SQRT(<X>): the square root.
-class TQREvSQRTFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvSQRTFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvSQRTFunction)
 public:
@@ -192,7 +193,7 @@ public:
 };
 
 // DIV(<X>, <Y>): integer division of the rounded arguments.
-class TQREvDivFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvDivFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvDivFunction)
 public:
@@ -200,7 +201,7 @@ public:
 };
 
 // TYPEOF(<Exp>): the name of the value's kind.
-class TQREvTypeOfFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvTypeOfFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvTypeOfFunction)
 public:
@@ -208,7 +209,7 @@ public:
 };
 
 // FORMATNUMERIC(<F>, <N>): a number formatted by a mask.
-class TQREvFormatNumericFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvFormatNumericFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvFormatNumericFunction)
 public:

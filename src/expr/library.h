@@ -2,6 +2,7 @@
 // The function library: function names mapped to element classes, with descriptions and signatures.
 
 #include "expr/element.h"
+#include "platform/core/visibility.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@ namespace folio {
 
 // One library function: its description ("PROTOTYPE|Sentence"), signature (category digit followed by
 // one letter per argument: N numeric, S text, B logical, V any) and the class its elements are of.
-struct TQRLibraryEntry
+struct FOLIO_EXPORT TQRLibraryEntry
 {
     QString Synopsis;
     QString Signature;
@@ -31,7 +32,7 @@ struct TQRLibraryEntry
 };
 
 // A list of library entries by function name (not sorted, duplicates allowed; the first wins).
-class TQRLibrary
+class FOLIO_EXPORT TQRLibrary
 {
 public:
     TQRLibrary();
@@ -52,7 +53,7 @@ protected:
 };
 
 // The library the evaluator asks for the elements of calls.
-class TQRFunctionLibrary : public TQRLibrary
+class FOLIO_EXPORT TQRFunctionLibrary : public TQRLibrary
 {
 public:
     // A new element of the named function, or an error element "Unknown function : <name>".
@@ -61,11 +62,12 @@ public:
 
 // The engine-wide library with the 21 built-in functions, created on first use (the engine's start-up
 // asks for it before anything else of the evaluator runs).
-TQRFunctionLibrary& BuiltinFunctions();
+FOLIO_EXPORT TQRFunctionLibrary& BuiltinFunctions();
 
 // Adds a function to BuiltinFunctions.
-void RegisterFunction(std::unique_ptr<TQREvElementFunction> ElementClass, const QString& Name,
-                      const QString& Description, const QString& Signature, const QString& Vendor);
+FOLIO_EXPORT void RegisterFunction(std::unique_ptr<TQREvElementFunction> ElementClass, const QString& Name,
+                                   const QString& Description, const QString& Signature,
+                                   const QString& Vendor);
 template <class T>
 void RegisterFunction(const QString& Name, const QString& Description, const QString& Signature,
                       const QString& Vendor)
@@ -75,9 +77,9 @@ void RegisterFunction(const QString& Name, const QString& Description, const QSt
 
 // The categories an expression builder lists functions by: 0 "All", 1 "Date & time", 2 "Math & trig",
 // 3 "Statistical", 4 "Database", 5 "Logical", 6 "Information", 7 "Other".
-int FunctionCategoryCount();
-QString FunctionCategoryName(int Index);
+FOLIO_EXPORT int FunctionCategoryCount();
+FOLIO_EXPORT QString FunctionCategoryName(int Index);
 // The prompt for argument Number (1-based) of the given signature letter ("Argument 1 - numeric value").
-QString ArgumentPrompt(QChar Letter, int Number);
+FOLIO_EXPORT QString ArgumentPrompt(QChar Letter, int Number);
 
 } // namespace folio

@@ -1,13 +1,14 @@
 #pragma once
 // The report engine's own exception.
 
+#include "platform/core/visibility.h"
 #include <QString>
 #include <stdexcept>
 
 namespace folio {
 
 // Failure of the report engine, raised with one of its resource texts ("QRPrinter not ready").
-class EQRError : public std::runtime_error
+class FOLIO_EXPORT EQRError : public std::runtime_error
 {
 public:
     explicit EQRError(const QString& Message) : std::runtime_error(Message.toStdString()), FMessage(Message)

@@ -3,12 +3,13 @@
 // and the PAGECOUNT function that reads it.
 
 #include "expr/element.h"
+#include "platform/core/visibility.h"
 
 namespace folio {
 
 // The totals of the report build running on this thread. A report sets them for the time of its build
 // (TQRRunTotals::TScope); expressions compiled anywhere read them when they are computed.
-struct TQRRunTotals
+struct FOLIO_EXPORT TQRRunTotals
 {
     // The build counts its pages before it makes them (DoublePass).
     bool DoublePass = false;
@@ -38,7 +39,7 @@ struct TQRRunTotals
 // PAGECOUNT: the number of pages of the running build. Only a double-pass build knows it before its last
 // page; any other build gives the error "PAGECOUNT needs DoublePass", so that a wrong total never
 // prints as if it were right. During the counting pass it gives 0.
-class TQREvPageCountFunction : public TQREvElementFunction
+class FOLIO_EXPORT TQREvPageCountFunction : public TQREvElementFunction
 {
     QREV_ELEMENT_CLASS(TQREvPageCountFunction)
 public:
@@ -46,6 +47,6 @@ public:
 };
 
 // Adds PAGECOUNT to the engine-wide function library (once).
-void RegisterRunFunctions();
+FOLIO_EXPORT void RegisterRunFunctions();
 
 } // namespace folio

@@ -2,6 +2,7 @@
 // TQRPreview: the scrolling preview control that shows one stored page at a zoom and follows a running build.
 
 #include "engine/report.h"
+#include "platform/core/visibility.h"
 #include "preview/previewimage.h"
 #include "printer/previewinterface.h"
 
@@ -18,7 +19,7 @@ class TQROutlineNodes;
 // control. While attached it is the printer's status window: the printer's page-available and progress
 // messages arrive here between the steps of a running build. Without a printer it shows nothing and
 // takes a 215.9 by 279.4 page for its zoom computations.
-class TQRPreview : public QAbstractScrollArea, public TQRPrinterAttachment
+class FOLIO_EXPORT TQRPreview : public QAbstractScrollArea, public TQRPrinterAttachment
 {
     Q_OBJECT
     Q_PROPERTY(int Zoom READ Zoom WRITE SetZoom)

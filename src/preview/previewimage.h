@@ -1,6 +1,7 @@
 #pragma once
 // TQRPreviewImage: the page of the preview, one stored page picture painted with paper, border and shadow.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/metafile.h"
 
 #include <QPointer>
@@ -18,7 +19,7 @@ using TQRPreviewHyperlinkEvent =
     std::function<void(QObject* Sender, TQRHyperlinkEventType EventType, const QString& Link, bool& Handled)>;
 
 // An area of the page (pixels at 100 percent, edges inclusive) that carries a link.
-struct TQRLinkArea
+struct FOLIO_EXPORT TQRLinkArea
 {
     QRect Area;
     QString Link;
@@ -26,7 +27,7 @@ struct TQRLinkArea
 
 // Paints one stored page of its printer, stretched over its own size. It holds exactly one page picture
 // (the one shown) and fetches it anew from the printer's page store when told to show a page.
-class TQRPreviewImage : public QWidget
+class FOLIO_EXPORT TQRPreviewImage : public QWidget
 {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // The text search of the preview: the dialog that asks for the text, and the test of one page picture.
 
+#include "platform/core/visibility.h"
 #include <QDialog>
 #include <QString>
 
@@ -14,16 +15,16 @@ namespace folio {
 class TMetafile;
 
 // Set while a page search runs, so that a search started from a message handled meanwhile waits.
-extern bool SearchBusy;
+extern FOLIO_EXPORT bool SearchBusy;
 
 // Whether a text-output record of Picture contains Text. Each record's text is compared as whole Unicode
 // text; without MatchCase both sides are upper-cased by the locale's rules. An empty text never matches; a
 // text the page drew in two output operations is found only within one of them. No picture: false.
-bool PageContainsText(const QString& Text, const TMetafile* Picture, bool MatchCase);
+FOLIO_EXPORT bool PageContainsText(const QString& Text, const TMetafile* Picture, bool MatchCase);
 
 // "Search for Text": asks for the text and whether case matters. Only the Cancel button (or Esc) cancels;
 // closing the dialog any other way counts as Search.
-class TSearchDlg : public QDialog
+class FOLIO_EXPORT TSearchDlg : public QDialog
 {
     Q_OBJECT
 public:

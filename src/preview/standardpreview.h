@@ -1,6 +1,7 @@
 #pragma once
 // TQRStandardPreview: the preview window with toolbar, thumbnails, search results, page view and status bar.
 
+#include "platform/core/visibility.h"
 #include "preview/preview.h"
 #include "printer/exportfilterlibrary.h"
 #include "printer/printer.h"
@@ -27,15 +28,15 @@ class TQRPrinter;
 class TThumbGrid;
 
 // The report title of the preview being opened, or the file name of the last loaded file (status panel 2).
-extern QString PreviewTitleText;
+extern FOLIO_EXPORT QString PreviewTitleText;
 // Re-entry guards between page changes and thumbnail selection, shared by every preview window.
-extern bool RowSetByCode;
-extern bool PagingInProgress;
+extern FOLIO_EXPORT bool RowSetByCode;
+extern FOLIO_EXPORT bool PagingInProgress;
 
 // The window in which the user looks at a prepared report. It follows a running build through its
 // preview control's page-available and progress notices; Print and Load wait until the build is complete,
 // and the window refuses to close while the build runs.
-class TQRStandardPreview : public QMainWindow
+class FOLIO_EXPORT TQRStandardPreview : public QMainWindow
 {
     Q_OBJECT
 public:

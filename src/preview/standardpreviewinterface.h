@@ -1,13 +1,14 @@
 #pragma once
 // TQRStandardPreviewInterface: opens the standard preview window for a report printer.
 
+#include "platform/core/visibility.h"
 #include "printer/previewinterface.h"
 
 namespace folio {
 
 // The preview interface in force from program start: the standard preview window, shown non-modally
 // (with its status line filled) or modally.
-class TQRStandardPreviewInterface : public TQRPreviewInterface
+class FOLIO_EXPORT TQRStandardPreviewInterface : public TQRPreviewInterface
 {
 public:
     QObject* OpenPreview(TQRPrinter* Printer) override;
@@ -17,6 +18,6 @@ public:
 
 // Start-up of the preview: the standard preview interface and the printing progress window become the
 // ones report printers use.
-void RegisterPreviewClasses();
+FOLIO_EXPORT void RegisterPreviewClasses();
 
 } // namespace folio

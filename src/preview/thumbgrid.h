@@ -1,6 +1,7 @@
 #pragma once
 // TThumbGrid: the owner-drawn one-column grid of page thumbnails in the preview window.
 
+#include "platform/core/visibility.h"
 #include <QTableView>
 #include <functional>
 
@@ -8,7 +9,7 @@ namespace folio {
 
 // A grid of RowCount rows in one column whose cells the owner paints (OnDrawCell) and whose selection
 // the owner hears of (OnSelectCell). Never fewer than one row.
-class TThumbGrid : public QTableView
+class FOLIO_EXPORT TThumbGrid : public QTableView
 {
     Q_OBJECT
 public:

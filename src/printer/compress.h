@@ -1,6 +1,7 @@
 #pragma once
 // TQRCompress: the adaptive splay-tree prefix coder that shrinks stored page pictures.
 
+#include "platform/core/visibility.h"
 #include <QIODevice>
 #include <array>
 
@@ -9,7 +10,7 @@ namespace folio {
 // Codes bytes with a semi-splayed prefix-code tree that adapts to the bytes seen so far. Encoders and
 // decoders each start from the same fresh tree, so every page is coded on its own. Bits fill each output
 // byte from the least significant bit upwards.
-class TQRCompress
+class FOLIO_EXPORT TQRCompress
 {
 public:
     // Codes into (Compressing) or out of CodedStream, which is not owned.

@@ -1,6 +1,7 @@
 #pragma once
 // TQRExportFilterLibrary: the registry of export filters offered beside the report file when saving.
 
+#include "platform/core/visibility.h"
 #include <QList>
 #include <QString>
 
@@ -9,7 +10,7 @@ struct QMetaObject;
 namespace folio {
 
 // One registered export filter: its class, the description and extension (without the dot) it offers.
-struct TQRExportFilterEntry
+struct FOLIO_EXPORT TQRExportFilterEntry
 {
     const QMetaObject* FilterClass = nullptr;
     QString Description;
@@ -17,7 +18,7 @@ struct TQRExportFilterEntry
 };
 
 // The program-wide list of export filters; empty unless a filter registers itself.
-class TQRExportFilterLibrary
+class FOLIO_EXPORT TQRExportFilterLibrary
 {
 public:
     void AddFilter(const TQRExportFilterEntry& Entry) { FFilterEntries.append(Entry); }
@@ -31,9 +32,9 @@ private:
 };
 
 // The one instance, alive from first use to program end.
-TQRExportFilterLibrary& QRExportFilterLibrary();
+FOLIO_EXPORT TQRExportFilterLibrary& QRExportFilterLibrary();
 
 // The save dialog's file types from the global library.
-QString BuildSaveFilter();
+FOLIO_EXPORT QString BuildSaveFilter();
 
 } // namespace folio

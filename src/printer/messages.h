@@ -1,6 +1,7 @@
 #pragma once
 // The report printer's window messages as Qt events: progress, page available, print again, preview closed.
 
+#include "platform/core/visibility.h"
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -14,7 +15,7 @@ constexpr int QRMessagePrintAgain = WM_USER + 2;    // run the report again, str
 constexpr int QRMessagePreviewClosed = WM_USER + 4; // LParam = the printer (a TQRPrinter*)
 
 // A window message delivered as a Qt event; its event type is QEvent::User + the message number.
-class TQRMessage : public QEvent
+class FOLIO_EXPORT TQRMessage : public QEvent
 {
 public:
     TQRMessage(int Message, qintptr WParam, qintptr LParam)

@@ -1,6 +1,7 @@
 #pragma once
 // TQROutline: outline entries kept beside the stored pages, and the tree view they can fill.
 
+#include "platform/core/visibility.h"
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -9,7 +10,7 @@
 namespace folio {
 
 // One outline entry: a title, its level, the area of the page it points at, the page and a node tag.
-struct TQROutlineEntry
+struct FOLIO_EXPORT TQROutlineEntry
 {
     QString Title; // at most 51 characters
     qint32 Level = 0;
@@ -19,7 +20,7 @@ struct TQROutlineEntry
 };
 
 // The tree-view nodes an outline fills; the preview's outline view implements it.
-class TQROutlineNodes
+class FOLIO_EXPORT TQROutlineNodes
 {
 public:
     virtual ~TQROutlineNodes() = default;
@@ -30,7 +31,7 @@ public:
 };
 
 // The outline of a page store; nothing in the engine adds entries yet, so it normally stays empty.
-class TQROutline
+class FOLIO_EXPORT TQROutline
 {
 public:
     static constexpr int MaxTitleLength = 51;

@@ -1,6 +1,7 @@
 #pragma once
 // TQRPageList: the page store. A fixed header and one record per page picture in a TQRStream.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/metafile.h"
 #include "printer/outline.h"
 #include "printer/stream.h"
@@ -21,7 +22,7 @@ class TQRCompress;
 class TQRPageWriter;
 
 // The header in front of the page records, normalised to the current 128-byte layout.
-struct TQRFileHeader
+struct FOLIO_EXPORT TQRFileHeader
 {
     static constexpr int Size = 128;
     static constexpr quint16 FormatNumber = 3;
@@ -46,7 +47,7 @@ struct TQRFileHeader
 };
 
 // Where a stored page's record lies and how big its picture is.
-struct TQRPageRecord
+struct FOLIO_EXPORT TQRPageRecord
 {
     qint64 Start = 0;       // offset of the record's PageNumber
     qint64 Next = 0;        // offset just after the record
@@ -66,7 +67,7 @@ struct TQRPageRecord
 // or rewrites the store waits for the pages handed over first. A write that fails there is raised by the
 // next AppendPage or WriteHeader (the store then ends before the page that failed, and takes no more pages
 // until it gets a fresh stream).
-class TQRPageList
+class FOLIO_EXPORT TQRPageList
 {
 public:
     TQRPageList();

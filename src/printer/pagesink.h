@@ -1,13 +1,15 @@
 #pragma once
 // TQRPageSink: what a printer's status window implements to receive each page as it is stored.
 
+#include "platform/core/visibility.h"
+
 namespace folio {
 
 class TMetafile;
 
 // A status window that also implements this is handed each page as the page store takes it, so that the
 // pages can be written elsewhere while the report is still being built.
-class TQRPageSink
+class FOLIO_EXPORT TQRPageSink
 {
 public:
     virtual ~TQRPageSink() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // TQRPageWriter: a bounded queue of finished pages and the thread that writes them into the page store.
 
+#include "platform/core/visibility.h"
 #include <QByteArray>
 
 #include <condition_variable>
@@ -21,7 +22,7 @@ namespace folio {
 //
 // A write that fails stops the writing: the pages still waiting are dropped, and the failure and the
 // number of the page it failed on are kept for the owner to raise; Add refuses pages from then on.
-class TQRPageWriter
+class FOLIO_EXPORT TQRPageWriter
 {
 public:
     using TWrite = std::function<void(const QByteArray& Picture, std::int32_t Number)>;

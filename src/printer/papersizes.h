@@ -2,6 +2,7 @@
 // Named paper sizes, page orientation, paper bins, the paper table and the paper guess made from a stored
 // page.
 
+#include "platform/core/visibility.h"
 #include <QList>
 #include <QObject>
 #include <optional>
@@ -9,7 +10,7 @@
 namespace folio {
 
 namespace paper {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(FOLIO_EXPORT)
 
 // Paper sizes in stored-definition order; ordinals 1 to 68 follow the Windows DMPAPER codes.
 enum class TQRPaperSize : quint8 {
@@ -115,7 +116,7 @@ using paper::TQRBin;
 using paper::TQRPaperSize;
 
 // Portrait width and length of a named paper in millimetres.
-struct TQRPaperDimensions
+struct FOLIO_EXPORT TQRPaperDimensions
 {
     long double Width;
     long double Length;
@@ -126,12 +127,12 @@ constexpr int FirstTablePaper = 1;
 constexpr int LastTablePaper = 68;
 
 // True for the sizes that have a row in the paper table (neither Default nor Custom).
-bool HasPaperDimensions(TQRPaperSize Size);
+FOLIO_EXPORT bool HasPaperDimensions(TQRPaperSize Size);
 // The table row of a named paper; Default and Custom have none and yield zero.
-TQRPaperDimensions PaperDimensions(TQRPaperSize Size);
+FOLIO_EXPORT TQRPaperDimensions PaperDimensions(TQRPaperSize Size);
 
 // One paper the first stored page matched, in the order the loader applies them.
-struct TQRPaperMatch
+struct FOLIO_EXPORT TQRPaperMatch
 {
     TQRPaperSize Size;
     TPrinterOrientation Orientation;
@@ -141,11 +142,11 @@ struct TQRPaperMatch
 // Every paper among Letter to ESheet whose size, in steps of 4 mm, matches a page WidthPixels by
 // HeightPixels screen pixels at PixelsPerInch; portrait before landscape for each paper, papers in table
 // order. The loader tries them in this order, so the last one the device accepts wins.
-QList<TQRPaperMatch> PaperMatches(int WidthPixels, int HeightPixels, int PixelsPerInch);
+FOLIO_EXPORT QList<TQRPaperMatch> PaperMatches(int WidthPixels, int HeightPixels, int PixelsPerInch);
 
 // The paper a page of WidthPixels by HeightPixels at PixelsPerInch was made for: the first in table order
 // (so the common paper before its "Small" twin of the same size) whose size, at that resolution, is within
 // a pixel of the page's either way round. None for a page of no paper's size.
-std::optional<TQRPaperMatch> PaperOfPage(int WidthPixels, int HeightPixels, int PixelsPerInch);
+FOLIO_EXPORT std::optional<TQRPaperMatch> PaperOfPage(int WidthPixels, int HeightPixels, int PixelsPerInch);
 
 } // namespace folio

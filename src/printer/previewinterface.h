@@ -1,6 +1,7 @@
 #pragma once
 // TQRPreviewInterface: how the report printer opens a preview window without knowing the preview library.
 
+#include "platform/core/visibility.h"
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -12,7 +13,7 @@ class TQRPrinter;
 // Opens a preview window for a report printer. The preview library registers its standard interface at
 // start-up (SetPreviewInterfaceClass); the printer creates one instance per preview, calls OpenPreview
 // and releases the instance.
-class TQRPreviewInterface
+class FOLIO_EXPORT TQRPreviewInterface
 {
 public:
     virtual ~TQRPreviewInterface() = default;
@@ -26,12 +27,12 @@ public:
 using TQRPreviewInterfaceClass = std::function<std::unique_ptr<TQRPreviewInterface>()>;
 
 // The interface class in force; empty until a preview library registers one.
-const TQRPreviewInterfaceClass& PreviewInterfaceClass();
-void SetPreviewInterfaceClass(TQRPreviewInterfaceClass Class);
+FOLIO_EXPORT const TQRPreviewInterfaceClass& PreviewInterfaceClass();
+FOLIO_EXPORT void SetPreviewInterfaceClass(TQRPreviewInterfaceClass Class);
 
 // Implemented by a window that shows a report printer's pages (the preview control): the printer tells it
 // when the printer goes away while the window is still its status window, so the window drops it.
-class TQRPrinterAttachment
+class FOLIO_EXPORT TQRPrinterAttachment
 {
 public:
     virtual ~TQRPrinterAttachment() = default;
@@ -41,7 +42,7 @@ public:
 // The progress window shown while stored pages print: the printer creates it through this class, makes
 // it its status window (it receives the progress messages) and closes it when printing ends. The
 // print-dialog library registers the real one; without one, no progress window is shown.
-class TQRProgressInterface
+class FOLIO_EXPORT TQRProgressInterface
 {
 public:
     virtual ~TQRProgressInterface() = default;
@@ -53,7 +54,7 @@ public:
 };
 
 using TQRProgressInterfaceClass = std::function<std::unique_ptr<TQRProgressInterface>()>;
-const TQRProgressInterfaceClass& ProgressInterfaceClass();
-void SetProgressInterfaceClass(TQRProgressInterfaceClass Class);
+FOLIO_EXPORT const TQRProgressInterfaceClass& ProgressInterfaceClass();
+FOLIO_EXPORT void SetProgressInterfaceClass(TQRProgressInterfaceClass Class);
 
 } // namespace folio

@@ -3,6 +3,7 @@
 // range, copies and the chosen printer's paper, bin, duplex, quality, colour, orientation and collate.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,7 @@ namespace folio {
 class TPrinter;
 
 // Help, show and close notices of a system dialog, and the modal run of it.
-class TQRCommonDialog : public TComponent
+class FOLIO_EXPORT TQRCommonDialog : public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
@@ -46,7 +47,7 @@ private:
 };
 
 // The printer the dialog works on: the application's shared printer object unless told otherwise.
-class TQRBasePrintDialog : public TQRCommonDialog
+class FOLIO_EXPORT TQRBasePrintDialog : public TQRCommonDialog
 {
     Q_OBJECT
 public:
@@ -68,7 +69,7 @@ private:
 
 // The print dialog. The properties go into the dialog and come back from it when it is accepted; a
 // cancelled dialog leaves every property and the dialog printer as they were.
-class TQRPrintDialog : public TQRBasePrintDialog
+class FOLIO_EXPORT TQRPrintDialog : public TQRBasePrintDialog
 {
     Q_OBJECT
 public:
@@ -208,7 +209,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TQRPrintDialog::TPrintDialogOptions)
 // Makes the print dialog of the print setup: a TQRPrintDialog unless replaced (a caller that answers the
 // dialog itself, or a test, installs its own class). An empty class restores the standard one.
 using TQRPrintDialogClass = std::function<std::unique_ptr<TQRPrintDialog>()>;
-void SetPrintDialogClass(TQRPrintDialogClass Class);
-std::unique_ptr<TQRPrintDialog> NewPrintDialog();
+FOLIO_EXPORT void SetPrintDialogClass(TQRPrintDialogClass Class);
+FOLIO_EXPORT std::unique_ptr<TQRPrintDialog> NewPrintDialog();
 
 } // namespace folio

@@ -2,6 +2,7 @@
 // TQRPrinter: the output side of one report run (page canvas, coordinates, page store or printer device).
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
 #include "platform/printing/printer.h"
@@ -29,7 +30,7 @@ enum class TQROutputState { osReady, osRunning, osComplete };
 
 // What the report printer needs of the report that created it. The report object implements it; the
 // printer never includes the engine.
-class TQRPrinterReport
+class FOLIO_EXPORT TQRPrinterReport
 {
 public:
     virtual ~TQRPrinterReport() = default;
@@ -48,22 +49,22 @@ public:
 
 // A link handler: receives the printer and the link without its prefix.
 using TQRLinkMethod = std::function<void(TQRPrinter* Printer, const QString& Link)>;
-struct TQRHyperlinkSourceRecord
+struct FOLIO_EXPORT TQRHyperlinkSourceRecord
 {
     QString Prefix;
     TQRLinkMethod Method;
 };
 // Registers a handler for links that begin with Prefix (first registered, first asked).
-void RegisterLinkHandler(const QString& Prefix, TQRLinkMethod Method);
-void UnregisterLinkHandler(const QString& Prefix);
+FOLIO_EXPORT void RegisterLinkHandler(const QString& Prefix, TQRLinkMethod Method);
+FOLIO_EXPORT void UnregisterLinkHandler(const QString& Prefix);
 // How links are opened outside the program: the default opens them with the desktop's handler (never
 // through a shell). Tests replace it to see what would be opened.
-void SetLinkOpener(std::function<void(const QString& Target)> Opener);
+FOLIO_EXPORT void SetLinkOpener(std::function<void(const QString& Target)> Opener);
 
 // True after a saved report file was loaded (the preview then prints stored pages instead of building the
 // report again); cleared whenever a report object is created.
-bool PagesFromFile();
-void SetPagesFromFile(bool Value);
+FOLIO_EXPORT bool PagesFromFile();
+FOLIO_EXPORT void SetPagesFromFile(bool Value);
 
 // The screen the page pictures are made for: 96 pixels per inch.
 constexpr int ScreenPixelsPerInch = 96;
@@ -79,7 +80,7 @@ constexpr long double DefaultScale = 0.37795L;
 // The printer tells its StatusWindow of progress (WM_USER, posted) and of finished pages (WM_USER+1,
 // posted), and its ReportWindow to print again (WM_USER+2, posted) or that the preview closed (WM_USER+4,
 // sent); see printer/messages.h. It owns its page store and its device settings.
-class TQRPrinter : public TPersistent
+class FOLIO_EXPORT TQRPrinter : public TPersistent
 {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // TPrinterSettings: the report printer's working printer settings, read from and applied to the device mode.
 
+#include "platform/core/visibility.h"
 #include "platform/printing/devicemode.h"
 #include "printer/papersizes.h"
 
@@ -19,14 +20,14 @@ class TPrinterSettings;
 using TQRPrinterEvent = std::function<void(TPrinterSettings& Sender, bool& Cancel, TDeviceMode& DevMode)>;
 
 // Device paper code of a paper size (its own ordinal; Custom gives the user-defined code 256).
-int PaperCode(TQRPaperSize Size);
+FOLIO_EXPORT int PaperCode(TQRPaperSize Size);
 // Device bin code of a bin.
-int BinCode(TQRBin Bin);
+FOLIO_EXPORT int BinCode(TQRBin Bin);
 
 // Translates between the engine's values (paper and bin enums, tenths of a millimetre) and a printer's
 // device mode. It reads the device's current settings and its resolution, sheet size and unprintable
 // margins, and writes changed settings back before a job. Attached to a TPrinter it does not own.
-class TPrinterSettings
+class FOLIO_EXPORT TPrinterSettings
 {
 public:
     TPrinterSettings();

@@ -1,6 +1,7 @@
 #pragma once
 // TQRProgressForm: the small "Printing progress" window with a gauge, a percentage line and Cancel.
 
+#include "platform/core/visibility.h"
 #include "printer/printer.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@ namespace folio {
 
 // Shows the progress its printer posts while pages print; Cancel asks the printer to stop at its next
 // page. Only multiples of 5 change the display.
-class TQRProgressForm : public QDialog
+class FOLIO_EXPORT TQRProgressForm : public QDialog
 {
     Q_OBJECT
 public:
@@ -41,6 +42,6 @@ private:
 };
 
 // Makes the progress window the one report printers open while they print stored pages.
-void RegisterProgressForm();
+FOLIO_EXPORT void RegisterProgressForm();
 
 } // namespace folio

@@ -2,6 +2,7 @@
 // TQRPrinterSettings and TQRReportPrinterSettings: the report's printer settings, stored with its definition.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 #include "printer/papersizes.h"
 
 #include <QMap>
@@ -12,7 +13,7 @@ namespace folio {
 
 // The printer settings a report carries: copies, bin, duplex, page range, paper and orientation chosen,
 // printer index (-1 = the system default), memory limit of the page store and the raw device codes.
-class TQRPrinterSettings : public TPersistent
+class FOLIO_EXPORT TQRPrinterSettings : public TPersistent
 {
     Q_OBJECT
 public:
@@ -92,7 +93,7 @@ private:
 };
 
 // The report's published PrinterSettings, in the order a stored definition writes them.
-class TQRReportPrinterSettings : public TQRPrinterSettings
+class FOLIO_EXPORT TQRReportPrinterSettings : public TQRPrinterSettings
 {
     Q_OBJECT
     Q_PROPERTY(int Copies READ Copies WRITE SetCopies)

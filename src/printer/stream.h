@@ -1,6 +1,7 @@
 #pragma once
 // TQRStream: the page store's byte stream, in memory up to a limit and then in a private temporary file.
 
+#include "platform/core/visibility.h"
 #include <QBuffer>
 #include <QFile>
 #include <QIODevice>
@@ -21,7 +22,7 @@ namespace folio {
 // directly; every read, write and seek holds StreamLock. Use the exact ReadBuffer/WriteBuffer helpers
 // where a fixed byte count is required: they raise "Stream read error"/"Stream write error" (or the
 // error that stopped a move to a file) instead of returning short counts.
-class TQRStream : public QIODevice
+class FOLIO_EXPORT TQRStream : public QIODevice
 {
     Q_OBJECT
 public:

@@ -1,12 +1,13 @@
 #pragma once
 // The hidden window of report definition 1 (Report1 over Table1, "WHZZ.DBF").
 
+#include "platform/core/visibility.h"
 #include "reports/reportform.h"
 
 namespace folio {
 
 // Holds report definition 1; its content is read from report1.qrd.
-class TForm2 : public TReportForm
+class FOLIO_EXPORT TForm2 : public TReportForm
 {
     Q_OBJECT
 public:
@@ -15,6 +16,6 @@ public:
 };
 
 // The program's one Form2, set while it exists.
-extern TForm2* Form2;
+extern FOLIO_EXPORT TForm2* Form2;
 
 } // namespace folio

@@ -1,12 +1,13 @@
 #pragma once
 // The hidden window of report definition 2 (Report1 over Table2, "SSJ.DBF").
 
+#include "platform/core/visibility.h"
 #include "reports/reportform.h"
 
 namespace folio {
 
 // Holds report definition 2; its content is read from report2.qrd.
-class TForm3 : public TReportForm
+class FOLIO_EXPORT TForm3 : public TReportForm
 {
     Q_OBJECT
 public:
@@ -15,6 +16,6 @@ public:
 };
 
 // The program's one Form3, set while it exists.
-extern TForm3* Form3;
+extern FOLIO_EXPORT TForm3* Form3;
 
 } // namespace folio

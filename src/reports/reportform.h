@@ -2,6 +2,7 @@
 // The hidden window that holds a report definition and its table.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 #include "platform/graphics/canvas.h"
 
@@ -13,7 +14,7 @@ class TQRCustomReport;
 
 // A report-holding window: a fixed container that is never shown. It keeps the window settings of its
 // stored form (geometry, caption) and owns the report object and the table read from its definition.
-class TReportForm : public TComponent
+class FOLIO_EXPORT TReportForm : public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE SetLeft)

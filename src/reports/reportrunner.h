@@ -2,6 +2,7 @@
 // How the main window's buttons preview a report.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <functional>
 
@@ -11,8 +12,8 @@ namespace folio {
 // own at start-up (the report's RunPreview); until then a stand-in only says that no engine is present.
 using TPreviewRunner = std::function<void(TComponent* Report)>;
 
-void SetPreviewRunner(TPreviewRunner Runner);
+FOLIO_EXPORT void SetPreviewRunner(TPreviewRunner Runner);
 // Runs the installed runner; a null report (a window whose definition holds none) is passed on as well.
-void RunReportPreview(TComponent* Report);
+FOLIO_EXPORT void RunReportPreview(TComponent* Report);
 
 } // namespace folio

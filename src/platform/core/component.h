@@ -2,6 +2,7 @@
 // The component model: owned, named QObjects with published properties and removal notices.
 
 #include "platform/core/defvalue.h"
+#include "platform/core/visibility.h"
 
 #include <QHash>
 #include <QList>
@@ -16,7 +17,7 @@ class TComponent;
 // Receives the extra stored properties of an object that are not Q_PROPERTYs ("Values", "FontSize",
 // "DATA"). The definition reader calls the read function of each property it meets; the writer calls the
 // write function of each property whose HasData is true, in the order they were defined.
-class TFiler
+class FOLIO_EXPORT TFiler
 {
 public:
     virtual ~TFiler() = default;
@@ -27,7 +28,7 @@ public:
 // An object that can be stored: its Q_PROPERTYs are its published properties; nested persistent objects
 // (a report's Page, a control's Frame, an environment) are Q_PROPERTYs of a TPersistent* type without a
 // setter, reached in the definition text by dotted names ("Page.Values", "Frame.DrawTop").
-class TPersistent : public QObject
+class FOLIO_EXPORT TPersistent : public QObject
 {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
 };
 
 // One extra stored property as its object defines it.
-struct TDefinedProperty
+struct FOLIO_EXPORT TDefinedProperty
 {
     QString Name;
     std::function<void(const TDefValue&)> Read;
@@ -49,7 +50,7 @@ struct TDefinedProperty
 };
 
 // The extra stored properties Object defines (TPersistent::DefineProperties), in the order it defines them.
-QList<TDefinedProperty> DefinedProperties(TPersistent& Object);
+FOLIO_EXPORT QList<TDefinedProperty> DefinedProperties(TPersistent& Object);
 
 // What a removal notice reports.
 enum class TOperation { opInsert, opRemove };
@@ -57,7 +58,7 @@ enum class TOperation { opInsert, opRemove };
 // A named, owned component. The owner is the QObject parent and frees what it owns. A component that
 // keeps a pointer to another asks it for a removal notice (FreeNotification) and drops the pointer in
 // Notification(..., opRemove), which every subscriber receives at the start of the other's destruction.
-class TComponent : public TPersistent
+class FOLIO_EXPORT TComponent : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)

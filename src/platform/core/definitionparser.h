@@ -2,6 +2,7 @@
 // The syntax of the definition text: parses it into a tree of objects and property values.
 
 #include "platform/core/defvalue.h"
+#include "platform/core/visibility.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,14 +11,14 @@
 namespace folio {
 
 // A place in the definition text; both count from 1.
-struct TDefLocation
+struct FOLIO_EXPORT TDefLocation
 {
     int Line = 0;
     int Column = 0;
 };
 
 // One "Name.Sub = value" line.
-struct TDefProperty
+struct FOLIO_EXPORT TDefProperty
 {
     QStringList Path;     // the dotted name split at the dots
     TDefLocation Where;   // start of the name
@@ -26,7 +27,7 @@ struct TDefProperty
 };
 
 // One "object Name: TClass ... end" block.
-struct TDefObject
+struct FOLIO_EXPORT TDefObject
 {
     QString Name; // may be empty ("object TClass")
     QString ClassName;
@@ -39,7 +40,7 @@ struct TDefObject
 // Parses the whole text of one definition. Faults raise EDefinitionError naming the file, line and column.
 // Hostile input is bounded: objects nest at most MaxObjectDepth deep, lists MaxListDepth deep, a number
 // has at most MaxNumberLength characters, and no value is read past the end of the text.
-class TDefinitionParser
+class FOLIO_EXPORT TDefinitionParser
 {
 public:
     static constexpr int MaxObjectDepth = 64;
@@ -81,7 +82,7 @@ private:
 };
 
 // True for a letter, digit or underscore (identifiers start with a letter or underscore).
-bool IsIdentChar(QChar C);
-bool IsIdentStart(QChar C);
+FOLIO_EXPORT bool IsIdentChar(QChar C);
+FOLIO_EXPORT bool IsIdentStart(QChar C);
 
 } // namespace folio

@@ -1,6 +1,7 @@
 #pragma once
 // One value of a stored definition, as the definition text spells it.
 
+#include "platform/core/visibility.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,7 +11,7 @@ namespace folio {
 
 // A property value of the definition text: number, string, identifier, set, list or binary data.
 // Floats keep the full 80-bit extended precision.
-struct TDefValue
+struct FOLIO_EXPORT TDefValue
 {
     enum TKind { vaNull, vaInteger, vaExtended, vaString, vaIdent, vaSet, vaList, vaBinary };
 

@@ -1,13 +1,14 @@
 #pragma once
 // Exceptions of the platform layer.
 
+#include "platform/core/visibility.h"
 #include <QString>
 #include <stdexcept>
 
 namespace folio {
 
 // Failure of a platform service (file, stream, table, picture, printer): names the file and the reason.
-class EPlatformError : public std::runtime_error
+class FOLIO_EXPORT EPlatformError : public std::runtime_error
 {
 public:
     EPlatformError(const QString& FileName, const QString& Reason)
@@ -37,7 +38,7 @@ private:
 
 // A file that is not of the kind asked for at all, as opposed to one of that kind that is damaged:
 // "README.md is not a saved report file (no report header)". Kind comes with its article.
-class EFileKindError : public EPlatformError
+class FOLIO_EXPORT EFileKindError : public EPlatformError
 {
 public:
     EFileKindError(const QString& FileName, const QString& Kind, const QString& Why)
@@ -54,7 +55,7 @@ private:
 
 // A stored definition that cannot be read: "report1.qrd:12:5: expected '=' after property name". Line and
 // column count from 1; both are 0 when the fault has no place in the text (an unreadable file).
-class EDefinitionError : public EPlatformError
+class FOLIO_EXPORT EDefinitionError : public EPlatformError
 {
 public:
     EDefinitionError(const QString& FileName, int Line, int Column, const QString& Reason)

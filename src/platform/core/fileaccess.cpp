@@ -83,6 +83,13 @@ void NoteInputFile(const QString& FileName)
     I.Files.append({*Id, FileName});
 }
 
+void ForgetInputFiles()
+{
+    TInputs& I = Inputs();
+    QMutexLocker Lock(&I.Lock);
+    I.Files.clear();
+}
+
 void SetGuardOutputs(bool Value)
 {
     TInputs& I = Inputs();

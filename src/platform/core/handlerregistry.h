@@ -1,6 +1,7 @@
 #pragma once
 // The methods a stored definition may name as event handlers.
 
+#include "platform/core/visibility.h"
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -16,7 +17,7 @@ namespace folio {
 // Q_CLASSINFO("handler:<Property>", "<signature>"); the definition reader refuses any other name at once.
 //
 // The handler is looked up on the owners of the component whose event fires, nearest first.
-class THandlerRegistry
+class FOLIO_EXPORT THandlerRegistry
 {
 public:
     // Calls the method on Owner with one pointer per argument, in order.

@@ -1,6 +1,7 @@
 #pragma once
 // Integer properties that the definition text spells as identifiers where a name exists.
 
+#include "platform/core/visibility.h"
 #include <QString>
 #include <functional>
 
@@ -8,15 +9,15 @@ namespace folio {
 
 // A two-way map between integer values and their names (colours: clWhite; charsets: DEFAULT_CHARSET).
 // A value without a name is written as a plain integer.
-struct TIntegerIdents
+struct FOLIO_EXPORT TIntegerIdents
 {
     std::function<bool(qint64 Value, QString& Ident)> ToIdent;
     std::function<bool(const QString& Ident, qint64& Value)> FromIdent;
 };
 
 // Registers a map under a name that classes refer to with Q_CLASSINFO("idents:<Property>", "<MapName>").
-void RegisterIntegerIdents(const QString& MapName, TIntegerIdents Map);
+FOLIO_EXPORT void RegisterIntegerIdents(const QString& MapName, TIntegerIdents Map);
 // The map of that name, or null.
-const TIntegerIdents* FindIntegerIdents(const QString& MapName);
+FOLIO_EXPORT const TIntegerIdents* FindIntegerIdents(const QString& MapName);
 
 } // namespace folio

@@ -74,8 +74,7 @@ void TReader::Guard(TDefLocation At, const QString& Context, const std::function
     }
 }
 
-TComponent* TReader::ReadFile(const QString& FileName, TComponent* Root, const QList<TComponent*>& Roots,
-                              TComponent* Owner, bool HoldActivation)
+QString TReader::ReadFileText(const QString& FileName)
 {
     // A directory, FIFO or device is refused before opening (a FIFO without a writer would block); a
     // missing file gets the system's own message from the open below.
@@ -101,6 +100,13 @@ TComponent* TReader::ReadFile(const QString& FileName, TComponent* Root, const Q
     const QString Text = Decode(Bytes);
     if (Decode.hasError())
         throw EDefinitionError(FileName, 0, 0, QStringLiteral("not UTF-8 text"));
+    return Text;
+}
+
+TComponent* TReader::ReadFile(const QString& FileName, TComponent* Root, const QList<TComponent*>& Roots,
+                              TComponent* Owner, bool HoldActivation)
+{
+    const QString Text = ReadFileText(FileName);
     TReader R(FileName);
     R.SetRoots(Roots);
     R.SetHoldActivation(HoldActivation);

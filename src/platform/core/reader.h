@@ -3,6 +3,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/definitionparser.h"
+#include "platform/core/visibility.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +25,7 @@ namespace folio {
 // a value of the wrong kind or out of range, an unknown or ambiguous reference, a duplicate component
 // name. Nothing is dropped silently. On a fault the components this read created are freed again; a root
 // passed in keeps whatever properties were set before the fault.
-class TReader
+class FOLIO_EXPORT TReader
 {
 public:
     // FileName names the text in messages.
@@ -44,6 +45,9 @@ public:
     static TComponent* ReadFile(const QString& FileName, TComponent* Root = nullptr,
                                 const QList<TComponent*>& Roots = {}, TComponent* Owner = nullptr,
                                 bool HoldActivation = false);
+    // The text of a definition file, checked as ReadFile checks it (a regular file, at most MaxFileSize
+    // bytes, UTF-8): for programs that read a definition once and build it many times.
+    static QString ReadFileText(const QString& FileName);
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
 private:

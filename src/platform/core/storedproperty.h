@@ -2,6 +2,7 @@
 // How one published property is read from and written to the definition text.
 
 #include "platform/core/defvalue.h"
+#include "platform/core/visibility.h"
 
 #include <QList>
 #include <QMetaProperty>
@@ -38,7 +39,7 @@ enum class TPropertyKind {
 // - Q_CLASSINFO("ident:<Property>", "true") makes a QString property an identifier (event handler names:
 //   BeforePrint = Report1BeforePrint).
 // Class infos are inherited and a subclass may redeclare them.
-struct TStoredProperty
+struct FOLIO_EXPORT TStoredProperty
 {
     QMetaProperty Meta;
     TPropertyKind Kind = TPropertyKind::pkUnsupported;
@@ -68,6 +69,6 @@ struct TStoredProperty
 
 // Whether two values spell the same thing (identifiers and set members compare case-insensitively, sets
 // in any order, numbers by value).
-bool SameDefValue(const TDefValue& A, const TDefValue& B);
+FOLIO_EXPORT bool SameDefValue(const TDefValue& A, const TDefValue& B);
 
 } // namespace folio

@@ -3,6 +3,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/defvalue.h"
+#include "platform/core/visibility.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ namespace folio {
 // are written with 18 decimals from their shortest exact digits (105.833333333333300000), so the text
 // keeps every bit of an 80-bit extended value; values beyond that fixed form use an exponent.
 // References name a component of the same root, or "Root.Name" for one of another root.
-class TWriter
+class FOLIO_EXPORT TWriter
 {
 public:
     QString Write(TComponent* Root);

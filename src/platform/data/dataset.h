@@ -2,6 +2,7 @@
 // Datasets and fields: the cursor-over-records contract the engine and the expressions read data through.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 
 #include <QDateTime>
 #include <QList>
@@ -44,7 +45,7 @@ class TDataSet;
 
 // One column of a dataset, read at the dataset's current record. Concrete classes (TStringField,
 // TIntegerField, TFloatField, ...) fix DataType and the display text.
-class TField : public TComponent
+class FOLIO_EXPORT TField : public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
@@ -92,7 +93,7 @@ private:
 };
 
 // A cursor over records with fields: a table or a query.
-class TDataSet : public TComponent
+class FOLIO_EXPORT TDataSet : public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE SetActive)

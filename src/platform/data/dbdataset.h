@@ -1,6 +1,7 @@
 #pragma once
 // The cursor, field list and persistent-field binding shared by tables and queries.
 
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 
 #include <QList>
@@ -12,7 +13,7 @@ namespace folio {
 // (skipping nothing itself: the source decides which records exist), makes the fields from the source's
 // columns when none are declared, and binds declared (persistent) fields to columns on open, checking that
 // each exists with a compatible type.
-class TDBDataSet : public TDataSet
+class FOLIO_EXPORT TDBDataSet : public TDataSet
 {
     Q_OBJECT
 public:
@@ -89,6 +90,6 @@ private:
 
 // Whether a declared field of type Declared may read a column of type Found: the same type, or both in one
 // family (whole numbers, floats, text, memo, binary).
-bool FieldTypesCompatible(TFieldType Declared, TFieldType Found);
+FOLIO_EXPORT bool FieldTypesCompatible(TFieldType Declared, TFieldType Found);
 
 } // namespace folio

@@ -1,6 +1,7 @@
 #pragma once
 // dBase table files: the header, the field descriptors, the records and the memo file beside them.
 
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 #include "platform/text/codepage.h"
 
@@ -15,7 +16,7 @@
 namespace folio {
 
 // One column of a dBase table as its descriptor gives it.
-struct TDbfColumn
+struct FOLIO_EXPORT TDbfColumn
 {
     QString Name;
     char Type = 'C';  // the stored type letter
@@ -48,7 +49,7 @@ struct TDbfColumn
 //   Y currency (VFP)       -> TCurrencyField (ftCurrency)
 //   T date-time (VFP)      -> TDateTimeField (ftDateTime)
 //   G general, P picture   -> TBlobField (ftBlob)
-class TDbfFile
+class FOLIO_EXPORT TDbfFile
 {
 public:
     TDbfFile();

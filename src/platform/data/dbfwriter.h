@@ -1,6 +1,7 @@
 #pragma once
 // Writes dBase III tables (character, numeric, date and logical columns).
 
+#include "platform/core/visibility.h"
 #include "platform/text/codepage.h"
 
 #include <QDate>
@@ -13,7 +14,7 @@
 namespace folio {
 
 // One column to write: type 'C' (Length 1..254), 'N' (Length 1..20, Decimals), 'D' or 'L'.
-struct TDbfFieldDef
+struct FOLIO_EXPORT TDbfFieldDef
 {
     QString Name; // up to 10 ASCII characters
     char Type = 'C';
@@ -25,7 +26,7 @@ struct TDbfFieldDef
 // rewritten with the real count by Close(). Text is encoded in the given code page, whose language-driver
 // byte goes into the header. A value that does not fit its column (text too long, a number too wide, a
 // character without a form in the code page) raises EPlatformError instead of being cut.
-class TDbfWriter
+class FOLIO_EXPORT TDbfWriter
 {
 public:
     TDbfWriter(const QString& FileName, const QList<TDbfFieldDef>& Fields, int CodePage = 1252);

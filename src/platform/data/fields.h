@@ -1,12 +1,13 @@
 #pragma once
 // The field classes: one per kind of value, each fixing its data type and how its value reads as text.
 
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 
 namespace folio {
 
 // Text column. The display text is the stored text (dBase pads are already trimmed by the dataset).
-class TStringField : public TField
+class FOLIO_EXPORT TStringField : public TField
 {
     Q_OBJECT
     Q_CLASSINFO("default:Size", "20")
@@ -23,7 +24,7 @@ public:
 };
 
 // Common base of the number fields: conversions between the number and text.
-class TNumericField : public TField
+class FOLIO_EXPORT TNumericField : public TField
 {
     Q_OBJECT
 public:
@@ -42,7 +43,7 @@ protected:
 };
 
 // 32-bit integer column.
-class TIntegerField : public TNumericField
+class FOLIO_EXPORT TIntegerField : public TNumericField
 {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ protected:
 };
 
 // 16-bit integer column.
-class TSmallintField : public TIntegerField
+class FOLIO_EXPORT TSmallintField : public TIntegerField
 {
     Q_OBJECT
 public:
@@ -63,7 +64,7 @@ public:
 };
 
 // Unsigned 16-bit integer column.
-class TWordField : public TIntegerField
+class FOLIO_EXPORT TWordField : public TIntegerField
 {
     Q_OBJECT
 public:
@@ -72,7 +73,7 @@ public:
 };
 
 // 64-bit integer column.
-class TLargeintField : public TNumericField
+class FOLIO_EXPORT TLargeintField : public TNumericField
 {
     Q_OBJECT
 public:
@@ -84,7 +85,7 @@ protected:
 };
 
 // Floating-point column; the display text is the general form with up to 15 significant digits.
-class TFloatField : public TNumericField
+class FOLIO_EXPORT TFloatField : public TNumericField
 {
     Q_OBJECT
 public:
@@ -94,7 +95,7 @@ public:
 
 // Money column, held as a float. Its text is the plain number; its display text is money in the locale's
 // currency format (symbol, its place and the currency decimals), as "%m" formats it.
-class TCurrencyField : public TFloatField
+class FOLIO_EXPORT TCurrencyField : public TFloatField
 {
     Q_OBJECT
 public:
@@ -104,7 +105,7 @@ public:
 };
 
 // Fixed-point decimal column, read as a float.
-class TBCDField : public TNumericField
+class FOLIO_EXPORT TBCDField : public TNumericField
 {
     Q_OBJECT
 public:
@@ -113,7 +114,7 @@ public:
 };
 
 // Logical column; its text is "True" or "False".
-class TBooleanField : public TField
+class FOLIO_EXPORT TBooleanField : public TField
 {
     Q_OBJECT
 public:
@@ -129,7 +130,7 @@ public:
 };
 
 // Date and time column; the text follows the locale's short date and long time forms.
-class TDateTimeField : public TField
+class FOLIO_EXPORT TDateTimeField : public TField
 {
     Q_OBJECT
 public:
@@ -145,7 +146,7 @@ public:
 };
 
 // Date column (the time part is midnight).
-class TDateField : public TDateTimeField
+class FOLIO_EXPORT TDateField : public TDateTimeField
 {
     Q_OBJECT
 public:
@@ -155,7 +156,7 @@ public:
 };
 
 // Time-of-day column.
-class TTimeField : public TDateTimeField
+class FOLIO_EXPORT TTimeField : public TDateTimeField
 {
     Q_OBJECT
 public:
@@ -166,7 +167,7 @@ public:
 
 // Binary column (dBase binary, OLE and picture memos). AsString gives the bytes as Latin-1; the display
 // text is "(BLOB)", or "(blob)" when empty.
-class TBlobField : public TField
+class FOLIO_EXPORT TBlobField : public TField
 {
     Q_OBJECT
 public:
@@ -185,7 +186,7 @@ public:
 
 // Text memo column: its text is the whole memo, line ends included; the display text is the same text
 // (data-aware controls print memos line by line).
-class TMemoField : public TBlobField
+class FOLIO_EXPORT TMemoField : public TBlobField
 {
     Q_OBJECT
 public:
@@ -197,12 +198,12 @@ public:
 
 // A new field of the class that holds values of type T (TStringField for ftString, ...), or null for a
 // type without one.
-TField* CreateFieldForType(TFieldType Type, TComponent* AOwner = nullptr);
+FOLIO_EXPORT TField* CreateFieldForType(TFieldType Type, TComponent* AOwner = nullptr);
 // The class name a field type maps to ("TStringField").
-QString FieldClassName(TFieldType Type);
+FOLIO_EXPORT QString FieldClassName(TFieldType Type);
 // "String", "Float", ... as the data engine names the types in its messages.
-QString FieldTypeName(TFieldType Type);
+FOLIO_EXPORT QString FieldTypeName(TFieldType Type);
 // The general text of a float: up to 15 significant digits, no trailing zeros, exponent as "1E20".
-QString FloatText(double Value);
+FOLIO_EXPORT QString FloatText(double Value);
 
 } // namespace folio

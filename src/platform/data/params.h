@@ -1,6 +1,7 @@
 #pragma once
 // Query parameters: named values with a field type, bound to the statement when the query opens.
 
+#include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@ namespace folio {
 
 // One named parameter. A typed setter fixes DataType when it is still ftUnknown; a declared type is kept
 // and the value converted to it when the query binds it.
-class TParam
+class FOLIO_EXPORT TParam
 {
 public:
     explicit TParam(const QString& Name, TFieldType DataType = ftUnknown) : FName(Name), FDataType(DataType)
@@ -58,7 +59,7 @@ private:
 };
 
 // The parameter list of a query, in the order the names first appear in the SQL text.
-class TParams
+class FOLIO_EXPORT TParams
 {
 public:
     int Count() const { return int(FItems.size()); }
@@ -75,6 +76,6 @@ private:
 
 // Splits SQL text at its parameters: every ":name" outside quotes and comments (not a "::" cast) becomes
 // "?" in Prepared and its name is appended to Occurrences, so values are always bound, never pasted.
-void ParseSqlParams(const QString& Sql, QString& Prepared, QStringList& Occurrences);
+FOLIO_EXPORT void ParseSqlParams(const QString& Sql, QString& Prepared, QStringList& Occurrences);
 
 } // namespace folio

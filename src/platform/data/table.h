@@ -1,6 +1,7 @@
 #pragma once
 // The table component: a dataset over one dBase file in a directory.
 
+#include "platform/core/visibility.h"
 #include "platform/data/dbdataset.h"
 #include "platform/data/dbffile.h"
 
@@ -10,7 +11,7 @@ namespace folio {
 // no extension and such a file exists; the file is found regardless of letter case). Deleted records are
 // skipped. Text is decoded by the code page of the header's language-driver byte unless CodePage (a Windows
 // code page number, 0 = from the header) overrides it.
-class TTable : public TDBDataSet
+class FOLIO_EXPORT TTable : public TDBDataSet
 {
     Q_OBJECT
     Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)

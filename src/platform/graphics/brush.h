@@ -2,12 +2,13 @@
 // A brush as the canvas and stored definitions know it.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 #include "platform/graphics/color.h"
 
 namespace folio {
 
 // A brush: fill colour and pattern; bsClear fills nothing.
-class TBrush : public TPersistent
+class FOLIO_EXPORT TBrush : public TPersistent
 {
     Q_OBJECT
     Q_CLASSINFO("idents:Color", "TColor")

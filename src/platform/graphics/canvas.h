@@ -1,6 +1,7 @@
 #pragma once
 // The GDI-style drawing surface the engine draws pages on, with its font, pen and brush.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/brush.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
@@ -25,7 +26,7 @@ enum TBkMode { bmTransparent = 1, bmOpaque = 2 };
 // The drawing surface: current font, pen, brush, pen position, text alignment, background mode and
 // clipping, and the drawing operations. Coordinates are device pixels; rectangles exclude their right
 // and bottom edges. Backends record (TMetafileCanvas) or paint (TPainterCanvas).
-class TCanvas
+class FOLIO_EXPORT TCanvas
 {
 public:
     TCanvas();

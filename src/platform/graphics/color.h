@@ -1,6 +1,7 @@
 #pragma once
 // Colours as stored in definitions and pictures, and their names.
 
+#include "platform/core/visibility.h"
 #include <QRgb>
 #include <QString>
 #include <QtGlobal>
@@ -39,14 +40,14 @@ constexpr TColor clHighlight = static_cast<TColor>(0x8000000D);
 constexpr TColor clHighlightText = static_cast<TColor>(0x8000000E);
 
 // The plain 0x00BBGGRR value of a colour; system colours resolve to a fixed light scheme.
-quint32 ColorToRGB(TColor Color);
-QRgb ColorToQRgb(TColor Color);
-TColor QColorToColor(const QColor& Color);
+FOLIO_EXPORT quint32 ColorToRGB(TColor Color);
+FOLIO_EXPORT QRgb ColorToQRgb(TColor Color);
+FOLIO_EXPORT TColor QColorToColor(const QColor& Color);
 // "clRed" <-> clRed; unknown names fail, unnamed colours have no identifier.
-bool IdentToColor(const QString& Ident, TColor& Color);
-bool ColorToIdent(TColor Color, QString& Ident);
+FOLIO_EXPORT bool IdentToColor(const QString& Ident, TColor& Color);
+FOLIO_EXPORT bool ColorToIdent(TColor Color, QString& Ident);
 
 // Registers the colour names ("clRed") for stored definitions; called at start-up (idempotent).
-void RegisterColorIdents();
+FOLIO_EXPORT void RegisterColorIdents();
 
 } // namespace folio

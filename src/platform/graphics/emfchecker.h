@@ -1,6 +1,7 @@
 #pragma once
 // Checks every record of an enhanced-metafile picture before anything reads it.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/emfformat.h"
 #include "platform/graphics/metafile.h"
 
@@ -13,7 +14,7 @@ namespace folio {
 // inside the picture), then each known record's own fields (counts, string and bitmap offsets inside
 // the record, object indexes inside the handle table). A picture that passes can be played and
 // enumerated without further bounds checks.
-class TEmfChecker
+class FOLIO_EXPORT TEmfChecker
 {
 public:
     // Returns the reason the picture is not valid, or an empty string; on success fills Header and the

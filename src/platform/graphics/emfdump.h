@@ -1,6 +1,7 @@
 #pragma once
 // A text listing of a picture's records, for the tool and for tests.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/metafile.h"
 
 #include <QString>
@@ -9,6 +10,6 @@ namespace folio {
 
 // One line per record: index, type name, size; text records add the reference point and the text in
 // double quotes (control characters as \xNN).
-QString EmfDump(const TMetafile& Picture);
+FOLIO_EXPORT QString EmfDump(const TMetafile& Picture);
 
 } // namespace folio

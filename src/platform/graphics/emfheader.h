@@ -2,6 +2,7 @@
 // The header and end records of an enhanced-metafile picture: their layout, written by one encoder and
 // read by one decoder.
 
+#include "platform/core/visibility.h"
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -10,7 +11,7 @@
 namespace folio {
 
 // The fields of the header record that readers need.
-struct TEmfHeader
+struct FOLIO_EXPORT TEmfHeader
 {
     QRect Bounds;      // device units, inclusive
     QRect Frame;       // 0.01 mm, inclusive, as (left, top, right, bottom) in QRect(QPoint, QPoint)
@@ -32,18 +33,18 @@ constexpr quint32 Signature = 0x464D4520; // " EMF"
 
 // The header our writer gives a picture of Width x Height pixels of the 96 pixels-per-inch screen: the
 // frame in 0.01 mm, a 96 pixels-per-inch reference device, nothing drawn yet, no objects.
-TEmfHeader WriterHeader(int Width, int Height);
+FOLIO_EXPORT TEmfHeader WriterHeader(int Width, int Height);
 // Writes H as a header record of HeaderSize bytes at P (no description, no pixel format).
-void EncodeHeader(const TEmfHeader& H, char* P);
+FOLIO_EXPORT void EncodeHeader(const TEmfHeader& H, char* P);
 // Writes an end record of EofSize bytes at P.
-void EncodeEof(char* P);
+FOLIO_EXPORT void EncodeEof(char* P);
 
 // Reads the header record at the front of Data, of which Size bytes are available, without reading past
 // them; the rest of the picture need not be there. Returns the reason the bytes do not start a picture,
 // or an empty string with H filled. A frame given with right < left or bottom < top is normalised.
-QString DecodeHeader(const char* Data, quint64 Size, TEmfHeader& H);
+FOLIO_EXPORT QString DecodeHeader(const char* Data, quint64 Size, TEmfHeader& H);
 // The size of the header record at Data (checked by DecodeHeader first).
-quint32 HeaderRecordSize(const char* Data);
+FOLIO_EXPORT quint32 HeaderRecordSize(const char* Data);
 
 } // namespace emf
 

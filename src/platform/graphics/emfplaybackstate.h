@@ -2,6 +2,7 @@
 // TEmfPlaybackState: the device-context state a picture's records build up, shared by everything that reads
 // pictures record by record.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/emfformat.h"
 #include "platform/graphics/gdipainter.h"
 #include "platform/graphics/metafile.h"
@@ -18,7 +19,7 @@
 namespace folio {
 
 // A logical font as a record creates it.
-struct TEmfLogFont
+struct FOLIO_EXPORT TEmfLogFont
 {
     qint32 Height = 0;
     qint32 Escapement = 0;
@@ -29,7 +30,7 @@ struct TEmfLogFont
 };
 
 // One entry of the object table (or a stock object).
-struct TEmfObject
+struct FOLIO_EXPORT TEmfObject
 {
     enum TKind { None, Pen, Brush, Font } Kind = None;
     TGdiPen PenValue;
@@ -38,7 +39,7 @@ struct TEmfObject
 };
 
 // The device-context state that SAVEDC saves and RESTOREDC brings back.
-struct TEmfDcState
+struct FOLIO_EXPORT TEmfDcState
 {
     TGdiPen Pen;
     TGdiBrush Brush;
@@ -62,7 +63,7 @@ struct TEmfDcState
 //
 // The state records are applied here, for the player and for every reader of pictures that does not paint
 // (export filters, page text), so that all of them place what the drawing records draw the same way.
-class TEmfPlaybackState
+class FOLIO_EXPORT TEmfPlaybackState
 {
 public:
     TEmfPlaybackState(const TEmfHeader& Header, const QTransform& Base);
@@ -137,14 +138,14 @@ inline QRectF Box(const TRecordView& R, quint32 Off)
 }
 
 // Count points from Off, 16-bit pairs when Short.
-QPolygonF Points(const TRecordView& R, quint32 Off, quint32 Count, bool Short);
+FOLIO_EXPORT QPolygonF Points(const TRecordView& R, quint32 Off, quint32 Count, bool Short);
 // Whether a poly record type stores 16-bit points.
 inline bool IsShort(quint32 T)
 {
     return T >= U_EMR_POLYBEZIER16 && T <= U_EMR_POLYPOLYGON16;
 }
 // The polygons of a POLYPOLYLINE or POLYPOLYGON record (either point size).
-QList<QPolygonF> PolyPolygons(const TRecordView& R);
+FOLIO_EXPORT QList<QPolygonF> PolyPolygons(const TRecordView& R);
 
 } // namespace emf
 

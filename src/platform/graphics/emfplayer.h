@@ -1,12 +1,13 @@
 #pragma once
 // Plays the records of a checked enhanced-metafile picture onto a QPainter.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/emfplaybackstate.h"
 
 namespace folio {
 
 // Walks the records and hands each to its handler; unknown records are skipped.
-class TEmfPlayer
+class FOLIO_EXPORT TEmfPlayer
 {
 public:
     TEmfPlayer(QPainter& Painter, const TMetafile& Picture, const QRectF& Target);

@@ -3,6 +3,7 @@
 // own fields, and its handler: a state handler for records that change the playback state (shared by the
 // player and every other reader), a player handler for records that draw.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/emfformat.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ using TRecordPlay = void (*)(TEmfPlayer& Player, const TRecordView& R);
 using TRecordState = void (*)(TEmfPlaybackState& State, const TRecordView& R);
 
 // One row of the record table.
-struct TRecordKind
+struct FOLIO_EXPORT TRecordKind
 {
     quint32 MinSize = 8; // 8: no fixed part beyond type and size
     TRecordCheck Check = nullptr;
@@ -32,77 +33,77 @@ struct TRecordKind
 };
 
 // The row of a record type; unknown types get a row with neither check nor handler.
-const TRecordKind& RecordKind(quint32 Type);
+FOLIO_EXPORT const TRecordKind& RecordKind(quint32 Type);
 
 // The record checks (emfchecker.cpp).
 namespace check {
-QString Points32(const TRecordView& R, quint32 Handles);
-QString Points16(const TRecordView& R, quint32 Handles);
-QString PolyPoints32(const TRecordView& R, quint32 Handles);
-QString PolyPoints16(const TRecordView& R, quint32 Handles);
-QString ObjectUse(const TRecordView& R, quint32 Handles);
-QString Created(const TRecordView& R, quint32 Handles);
-QString ExtCreatePen(const TRecordView& R, quint32 Handles);
-QString PatternBrush(const TRecordView& R, quint32 Handles);
-QString Text(const TRecordView& R, quint32 Handles);
-QString SmallText(const TRecordView& R, quint32 Handles);
-QString Comment(const TRecordView& R, quint32 Handles);
-QString Region(const TRecordView& R, quint32 Handles);
-QString Blt(const TRecordView& R, quint32 Handles);
-QString DiBits(const TRecordView& R, quint32 Handles);
-QString Eof(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString Points32(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString Points16(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString PolyPoints32(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString PolyPoints16(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString ObjectUse(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString Created(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString ExtCreatePen(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString PatternBrush(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString Text(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString SmallText(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString Comment(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString Region(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString Blt(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString DiBits(const TRecordView& R, quint32 Handles);
+FOLIO_EXPORT QString Eof(const TRecordView& R, quint32 Handles);
 } // namespace check
 
 // The state handlers (emfplaybackstate.cpp).
 namespace state {
-void OnSetWindowExt(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetWindowOrg(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetViewportExt(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetViewportOrg(TEmfPlaybackState& S, const TRecordView& R);
-void OnScaleExt(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetMapMode(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetBkMode(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetPolyFillMode(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetTextAlign(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetTextColor(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetBkColor(TEmfPlaybackState& S, const TRecordView& R);
-void OnMoveTo(TEmfPlaybackState& S, const TRecordView& R);
-void OnExcludeClipRect(TEmfPlaybackState& S, const TRecordView& R);
-void OnIntersectClipRect(TEmfPlaybackState& S, const TRecordView& R);
-void OnSaveDc(TEmfPlaybackState& S, const TRecordView& R);
-void OnRestoreDc(TEmfPlaybackState& S, const TRecordView& R);
-void OnSetWorldTransform(TEmfPlaybackState& S, const TRecordView& R);
-void OnModifyWorldTransform(TEmfPlaybackState& S, const TRecordView& R);
-void OnSelectObject(TEmfPlaybackState& S, const TRecordView& R);
-void OnCreatePen(TEmfPlaybackState& S, const TRecordView& R);
-void OnCreateBrush(TEmfPlaybackState& S, const TRecordView& R);
-void OnDeleteObject(TEmfPlaybackState& S, const TRecordView& R);
-void OnBeginPath(TEmfPlaybackState& S, const TRecordView& R);
-void OnEndPath(TEmfPlaybackState& S, const TRecordView& R);
-void OnCloseFigure(TEmfPlaybackState& S, const TRecordView& R);
-void OnSelectClipPath(TEmfPlaybackState& S, const TRecordView& R);
-void OnAbortPath(TEmfPlaybackState& S, const TRecordView& R);
-void OnExtSelectClipRgn(TEmfPlaybackState& S, const TRecordView& R);
-void OnCreateFont(TEmfPlaybackState& S, const TRecordView& R);
-void OnCreatePatternBrush(TEmfPlaybackState& S, const TRecordView& R);
-void OnExtCreatePen(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetWindowExt(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetWindowOrg(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetViewportExt(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetViewportOrg(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnScaleExt(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetMapMode(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetBkMode(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetPolyFillMode(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetTextAlign(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetTextColor(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetBkColor(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnMoveTo(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnExcludeClipRect(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnIntersectClipRect(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSaveDc(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnRestoreDc(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSetWorldTransform(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnModifyWorldTransform(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSelectObject(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnCreatePen(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnCreateBrush(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnDeleteObject(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnBeginPath(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnEndPath(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnCloseFigure(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnSelectClipPath(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnAbortPath(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnExtSelectClipRgn(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnCreateFont(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnCreatePatternBrush(TEmfPlaybackState& S, const TRecordView& R);
+FOLIO_EXPORT void OnExtCreatePen(TEmfPlaybackState& S, const TRecordView& R);
 } // namespace state
 
 // The drawing handlers (emfplayer.cpp).
 namespace play {
-void OnPoly(TEmfPlayer& P, const TRecordView& R);
-void OnPolyPoly(TEmfPlayer& P, const TRecordView& R);
-void OnEllipse(TEmfPlayer& P, const TRecordView& R);
-void OnRectangle(TEmfPlayer& P, const TRecordView& R);
-void OnRoundRect(TEmfPlayer& P, const TRecordView& R);
-void OnArc(TEmfPlayer& P, const TRecordView& R);
-void OnLineTo(TEmfPlayer& P, const TRecordView& R);
-void OnPathDraw(TEmfPlayer& P, const TRecordView& R);
-void OnBitBlt(TEmfPlayer& P, const TRecordView& R);
-void OnSetDiBitsToDevice(TEmfPlayer& P, const TRecordView& R);
-void OnStretchDiBits(TEmfPlayer& P, const TRecordView& R);
-void OnExtTextOut(TEmfPlayer& P, const TRecordView& R);
-void OnSmallTextOut(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnPoly(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnPolyPoly(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnEllipse(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnRectangle(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnRoundRect(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnArc(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnLineTo(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnPathDraw(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnBitBlt(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnSetDiBitsToDevice(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnStretchDiBits(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnExtTextOut(TEmfPlayer& P, const TRecordView& R);
+FOLIO_EXPORT void OnSmallTextOut(TEmfPlayer& P, const TRecordView& R);
 } // namespace play
 
 } // namespace emf

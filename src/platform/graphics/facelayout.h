@@ -1,6 +1,7 @@
 #pragma once
 // What one font face's layout tables do to the glyphs of a horizontal run.
 
+#include "platform/core/visibility.h"
 #include <QRawFont>
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace folio {
 // neighbour by plain pair kerning (kerned), or may do anything that depends on more than the neighbour
 // (context: any substitution input, marks, ligatures, positioning other than pair kerning). Faces shaped
 // by state machines (AAT), variable faces and damaged tables are not usable: every glyph is context then.
-class TFaceLayout
+class FOLIO_EXPORT TFaceLayout
 {
 public:
     enum TGlyphKind : std::uint8_t { gkPlain, gkKerned, gkContext };

@@ -2,6 +2,7 @@
 // A font as the canvas and stored definitions know it, and the Qt font that draws it.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 #include "platform/graphics/color.h"
 
 #include <QFont>
@@ -10,12 +11,12 @@
 namespace folio {
 
 // "DEFAULT_CHARSET" <-> 1 and the other character set names of fonts.
-bool IdentToCharset(const QString& Ident, int& Charset);
-bool CharsetToIdent(int Charset, QString& Ident);
+FOLIO_EXPORT bool IdentToCharset(const QString& Ident, int& Charset);
+FOLIO_EXPORT bool CharsetToIdent(int Charset, QString& Ident);
 
 // A font: face name, height in pixels (negative: character height; positive: cell height) or size in
 // points, style, character set and colour.
-class TFont : public TPersistent
+class FOLIO_EXPORT TFont : public TPersistent
 {
     Q_OBJECT
     Q_CLASSINFO("idents:Charset", "TFontCharset")
@@ -80,11 +81,11 @@ private:
 // The Qt font for a face name, a GDI height (negative: character height, positive: cell height, 0:
 // default) in pixels and a style; Windows face names map to their metric-compatible faces and CJK
 // characters fall back to the installed CJK face. A Weight above 0 (1 to 1000) overrides the bold style.
-QFont MakeQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, int Weight = 0);
+FOLIO_EXPORT QFont MakeQFont(const QString& FaceName, int Height, TFont::TFontStyles Style, int Weight = 0);
 
 // Registers the character set names ("GB2312_CHARSET") for stored definitions; called at start-up
 // (idempotent).
-void RegisterCharsetIdents();
+FOLIO_EXPORT void RegisterCharsetIdents();
 
 } // namespace folio
 

@@ -1,13 +1,14 @@
 #pragma once
 // Text metrics of Qt fonts, measured once and shared.
 
+#include "platform/core/visibility.h"
 #include <QFont>
 #include <QString>
 
 namespace folio {
 
 // Text metrics at a fixed pixel size, shared by every canvas (user-interface thread only).
-class TFontMetricsCache
+class FOLIO_EXPORT TFontMetricsCache
 {
 public:
     struct TEntry

@@ -2,6 +2,7 @@
 // GDI drawing rules on a QPainter, shared by the painting canvas and the metafile player so that a page
 // painted directly and a page recorded and played come out alike.
 
+#include "platform/core/visibility.h"
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -13,7 +14,7 @@
 namespace folio {
 
 // A logical pen: GDI PS_ style (with end-cap and join bits), width in logical units, colour.
-struct TGdiPen
+struct FOLIO_EXPORT TGdiPen
 {
     quint32 Style = 0; // PS_SOLID
     double Width = 0;  // 0: one device pixel
@@ -22,7 +23,7 @@ struct TGdiPen
 };
 
 // A logical brush: GDI BS_ style, hatch index, colour, or a pattern image.
-struct TGdiBrush
+struct FOLIO_EXPORT TGdiBrush
 {
     quint32 Style = 0; // BS_SOLID; 1 BS_NULL, 2 BS_HATCHED, 3 BS_PATTERN
     quint32 Hatch = 0;
@@ -34,7 +35,7 @@ struct TGdiBrush
 // Draws with GDI semantics: rectangles and ellipses exclude their right and bottom edges, a null pen
 // shrinks filled shapes by one pixel, text is placed by TA_ alignment flags, no anti-aliasing of
 // shapes. Coordinates are logical; the painter's transform maps them to the device.
-class TGdiPainter
+class FOLIO_EXPORT TGdiPainter
 {
 public:
     // Shapes are drawn smoothly only when the painter came with anti-aliasing switched on (a preview that

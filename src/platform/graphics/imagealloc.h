@@ -1,6 +1,7 @@
 #pragma once
 // Raster images made to a size that outside input decides (a page's paper, a zoom, a resolution).
 
+#include "platform/core/visibility.h"
 #include <QImage>
 #include <QString>
 
@@ -14,9 +15,9 @@ constexpr qint64 MaxImageBytes = qint64(1) << 30;
 // and how large it would be ("page image of 40000 x 50000 pixels needs 7.5 GB, more than the 1 GB an image
 // may take") when a side is below 1 or above 32767 pixels, the bytes exceed MaxImageBytes, or the memory
 // cannot be had.
-QImage NewImage(double Width, double Height, const QString& What);
+FOLIO_EXPORT QImage NewImage(double Width, double Height, const QString& What);
 
 // "7.5 GB", "300 MB", "12 KB": a byte count for messages.
-QString ByteSizeText(double Bytes);
+FOLIO_EXPORT QString ByteSizeText(double Bytes);
 
 } // namespace folio

@@ -1,6 +1,7 @@
 #pragma once
 // An enhanced-metafile (EMF) picture: its exact bytes, its size, its records, and drawing it.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/emfheader.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@
 namespace folio {
 
 // One record of a picture: type, size in bytes and the raw bytes (size included).
-struct TEmfRecord
+struct FOLIO_EXPORT TEmfRecord
 {
     int Index = 0;
     quint32 Type = 0;
@@ -29,7 +30,7 @@ struct TEmfRecord
 // An enhanced metafile held as its bytes. A picture is made by a TMetafileCanvas or loaded from a
 // stream; loading checks every record, so a loaded picture can be played safely. Width and Height are
 // pixels of the 96 pixels-per-inch screen.
-class TMetafile
+class FOLIO_EXPORT TMetafile
 {
 public:
     TMetafile();
@@ -91,16 +92,16 @@ private:
 // Reads only the header record at the front of Data, every field bounds-checked, without checking the
 // records behind it: enough to tell a picture's size and length cheaply (the page store's fast path).
 // Returns nothing and sets Why when the bytes do not start a picture; never reads beyond Size.
-std::optional<TEmfHeader> PeekEmfHeader(const char* Data, qint64 Size, QString* Why = nullptr);
+FOLIO_EXPORT std::optional<TEmfHeader> PeekEmfHeader(const char* Data, qint64 Size, QString* Why = nullptr);
 inline std::optional<TEmfHeader> PeekEmfHeader(const QByteArray& Data, QString* Why = nullptr)
 {
     return PeekEmfHeader(Data.constData(), Data.size(), Why);
 }
 // The size of the header's frame in pixels at PixelsPerInch (ties to even), as Width and Height report it
 // for a picture with a sound frame.
-QSize EmfFrameSize(const TEmfHeader& Header, int PixelsPerInch = 96);
+FOLIO_EXPORT QSize EmfFrameSize(const TEmfHeader& Header, int PixelsPerInch = 96);
 
 // The standard record type names ("EMR_EXTTEXTOUTW"), "EMR_UNKNOWN_n" for others.
-QString EmfRecordName(quint32 Type);
+FOLIO_EXPORT QString EmfRecordName(quint32 Type);
 
 } // namespace folio

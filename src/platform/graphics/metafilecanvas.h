@@ -1,6 +1,7 @@
 #pragma once
 // The canvas that records EMF records into a picture, with the 96 pixels-per-inch screen as reference.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
 
@@ -12,7 +13,7 @@ namespace folio {
 // records, EOF) when the canvas is destroyed or Close() is called; the picture's Width and Height at
 // construction give its frame. Pens, brushes and fonts are created as objects only when a drawing
 // needs a changed one.
-class TMetafileCanvas : public TCanvas
+class FOLIO_EXPORT TMetafileCanvas : public TCanvas
 {
 public:
     explicit TMetafileCanvas(TMetafile* Picture);

@@ -1,6 +1,7 @@
 #pragma once
 // TNullCanvas: a canvas that measures text like the others but draws nothing.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 
 namespace folio {
@@ -8,7 +9,7 @@ namespace folio {
 // Keeps the canvas state (font, pen, brush, alignment, pen position) and measures text, so that a layout
 // run on it takes the same decisions as on a real page, but records and paints nothing: the counting
 // pass of a build lays pages out on it without the cost of making them.
-class TNullCanvas : public TCanvas
+class FOLIO_EXPORT TNullCanvas : public TCanvas
 {
 public:
     explicit TNullCanvas(int PixelsPerInch = 96) { Font()->SetPixelsPerInch(PixelsPerInch); }

@@ -1,6 +1,7 @@
 #pragma once
 // The canvas that paints at once with a QPainter: screen, images, the printer device, PDF.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/gdipainter.h"
 
@@ -11,7 +12,7 @@ namespace folio {
 
 // Paints every canvas operation on a QPainter whose coordinates are device pixels. The painter's
 // clipping at construction is the canvas's unclipped state.
-class TPainterCanvas : public TCanvas
+class FOLIO_EXPORT TPainterCanvas : public TCanvas
 {
 public:
     // PixelsPerInch is the device's; fonts given in points take their pixel height from it.
@@ -43,7 +44,7 @@ private:
 };
 
 // The GDI pen and brush of a canvas pen and brush.
-TGdiPen ToGdiPen(const TPen& Pen);
-TGdiBrush ToGdiBrush(const TBrush& Brush);
+FOLIO_EXPORT TGdiPen ToGdiPen(const TPen& Pen);
+FOLIO_EXPORT TGdiBrush ToGdiBrush(const TBrush& Brush);
 
 } // namespace folio

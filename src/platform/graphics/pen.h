@@ -2,12 +2,13 @@
 // A pen as the canvas and stored definitions know it.
 
 #include "platform/core/component.h"
+#include "platform/core/visibility.h"
 #include "platform/graphics/color.h"
 
 namespace folio {
 
 // A pen: colour, width in pixels and line style.
-class TPen : public TPersistent
+class FOLIO_EXPORT TPen : public TPersistent
 {
     Q_OBJECT
     Q_CLASSINFO("idents:Color", "TColor")

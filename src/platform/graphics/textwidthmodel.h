@@ -1,6 +1,7 @@
 #pragma once
 // Exact text widths of one font without shaping each text.
 
+#include "platform/core/visibility.h"
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
@@ -32,7 +33,7 @@ class TFaceLayout;
 // other than those above, a control or format character, or a length where Qt splits its runs, are left
 // to the caller (TextWidth answers -1). Advances and pair adjustments are measured by Qt itself, in its
 // 1/64-pixel units, the first time they are needed.
-class TTextWidthModel
+class FOLIO_EXPORT TTextWidthModel
 {
 public:
     explicit TTextWidthModel(const QFont& Font);

@@ -1,6 +1,7 @@
 #pragma once
 // TCupsDestination: one print queue of the CUPS server, its own choices and the jobs handed to it.
 
+#include "platform/core/visibility.h"
 #include "platform/printing/devicemode.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@ namespace folio {
 
 // One paper source (bin) of a printer: the device bin code it stands for (1 upper, 4 manual, 7 automatic,
 // ...; DMBIN_USER and above for a source of the printer's own), the printer's keyword for it and its name.
-struct TDeviceBin
+struct FOLIO_EXPORT TDeviceBin
 {
     int Code = 0;
     QString Keyword;
@@ -28,13 +29,13 @@ using TJobOption = QPair<QByteArray, QByteArray>;
 
 // The device bin code that a source's keyword or name stands for ("Manual", "Manual Feed" -> 4; "Tray 2",
 // "bottom" -> 2; "Auto" -> 7), or 0 when it is none of the standard sources.
-int StandardBinCode(const QString& Keyword, const QString& Name);
+FOLIO_EXPORT int StandardBinCode(const QString& Keyword, const QString& Name);
 
 // What one queue offers, read from its PPD when it has one (the choices a user sees in lpoptions -l) and
 // otherwise from its IPP attributes, and how a device mode becomes the options of a job on it. A job is
 // spooled elsewhere first and handed over here only once it is complete, so a cancelled or failed run never
 // reaches the printer.
-class TCupsDestination
+class FOLIO_EXPORT TCupsDestination
 {
 public:
     // Asks the server (CUPS_SERVER, or the system's) about the queue; a queue it does not know offers

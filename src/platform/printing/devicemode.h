@@ -1,6 +1,7 @@
 #pragma once
 // TDeviceMode: the printer driver's settings record (paper, copies, bin, duplex, orientation, collate).
 
+#include "platform/core/visibility.h"
 #include <QMap>
 #include <QString>
 #include <QtGlobal>
@@ -57,7 +58,7 @@ enum : qint16 {
 // Lengths are tenths of a millimetre; PaperSize is a paper code (1 Letter, 9 A4, ..., 256 user-defined).
 // DriverOptions are the driver's own choices that have no field here (options of the printer's PPD chosen
 // in its properties dialog, by keyword: "Staple" -> "TopLeft"); a job carries them as they are.
-struct TDeviceMode
+struct FOLIO_EXPORT TDeviceMode
 {
     quint32 Fields = 0;
     qint16 Orientation = DMORIENT_PORTRAIT;

@@ -1,6 +1,7 @@
 #pragma once
 // TPrinter: a printer of the system (through Qt PrintSupport and the spooler), its device mode and jobs.
 
+#include "platform/core/visibility.h"
 #include "platform/graphics/canvas.h"
 #include "platform/printing/cupsdestination.h"
 #include "platform/printing/devicemode.h"
@@ -17,7 +18,7 @@ class QPrinter;
 namespace folio {
 
 // Device capabilities of a printer under a device mode, in device pixels.
-struct TDeviceCaps
+struct FOLIO_EXPORT TDeviceCaps
 {
     int LogPixelsX = 0;      // pixels per inch across
     int LogPixelsY = 0;      // pixels per inch down
@@ -37,7 +38,7 @@ struct TDeviceCaps
 // away, or whose run fails before EndDoc, never reaches the printer.
 //
 // The system is reached through the protected virtuals, so a stand-in device can replace it.
-class TPrinter
+class FOLIO_EXPORT TPrinter
 {
 public:
     TPrinter();
@@ -144,18 +145,18 @@ private:
 };
 
 // The application's shared printer object (created on first use).
-TPrinter& SharedPrinter();
+FOLIO_EXPORT TPrinter& SharedPrinter();
 // Replaces the shared printer object (tests install a stand-in device); null restores a system printer.
-void SetSharedPrinter(std::unique_ptr<TPrinter> Printer);
+FOLIO_EXPORT void SetSharedPrinter(std::unique_ptr<TPrinter> Printer);
 // A new printer object of the kind the factory makes (a system printer unless replaced).
-std::unique_ptr<TPrinter> NewPrinter();
-void SetPrinterFactory(std::function<std::unique_ptr<TPrinter>()> Factory);
+FOLIO_EXPORT std::unique_ptr<TPrinter> NewPrinter();
+FOLIO_EXPORT void SetPrinterFactory(std::function<std::unique_ptr<TPrinter>()> Factory);
 
 // Applies a device mode to a Qt printer: paper, orientation, copies, collation, duplex, paper source and
 // colour, as far as the mode's field mask says, and the driver's own options.
-void ApplyDeviceMode(QPrinter& P, const TDeviceMode& Mode);
+FOLIO_EXPORT void ApplyDeviceMode(QPrinter& P, const TDeviceMode& Mode);
 // The driver options (PPD choices by keyword) a Qt printer carries, as its print dialog's printer
 // properties leave them.
-QMap<QString, QString> DriverOptionsOf(const QPrinter& P);
+FOLIO_EXPORT QMap<QString, QString> DriverOptionsOf(const QPrinter& P);
 
 } // namespace folio

@@ -1,6 +1,7 @@
 #pragma once
 // The query component: a dataset over the result of an SQL statement with named parameters.
 
+#include "platform/core/visibility.h"
 #include "platform/data/dbdataset.h"
 #include "platform/data/params.h"
 
@@ -24,7 +25,7 @@ namespace folio {
 // text is one statement. Rows are fetched as the cursor moves on, never gathered whole; the cursor keeps
 // the row before the current one, so it can step back once (as the data loop does around group footers).
 // A statement that runs longer than the time limit is ended with an error saying so.
-class TQuery : public TDBDataSet
+class FOLIO_EXPORT TQuery : public TDBDataSet
 {
     Q_OBJECT
     Q_PROPERTY(QString DriverName READ DriverName WRITE SetDriverName)

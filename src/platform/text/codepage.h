@@ -1,6 +1,7 @@
 #pragma once
 // Code pages of dBase tables: the language-driver byte and the conversion of stored bytes to Unicode.
 
+#include "platform/core/visibility.h"
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -13,7 +14,7 @@ struct TCodeTables;
 // iconv knows every code page dBase tables use (the Qt build may lack ICU codecs); it is asked once per code
 // page and process to fill lookup tables (one entry per byte, and per lead and trail byte for the double-byte
 // Asian code pages), so decoding a field is a table walk without calls or allocations beyond the result.
-class TCodePage
+class FOLIO_EXPORT TCodePage
 {
 public:
     // Throws EPlatformError for a code page iconv does not know.

@@ -2,6 +2,7 @@
 // Building blocks shared by the number, money and date formatters: the exact decimal digits of a long
 // double and their rounding, the fixed and general texts made from them, and quoted literals in masks.
 
+#include "platform/core/visibility.h"
 #include "platform/text/formatsettings.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ constexpr int MaxDigits = 18;
 constexpr int Unlimited = 1 << 20;
 
 // A decimal number 0.Digits x 10^Exponent; Digits carries no trailing zeros and is empty for zero.
-struct TDecimal
+struct FOLIO_EXPORT TDecimal
 {
     std::string Digits;
     int Exponent = 0;
@@ -26,27 +27,28 @@ struct TDecimal
 
 // The 18 significant digits of |Value|, correctly rounded from its binary value. These decimal digits are
 // what every later rounding works on, so 2.5 and 0.125 round away from zero exactly as written.
-TDecimal Decompose(long double Value);
+FOLIO_EXPORT TDecimal Decompose(long double Value);
 // Keeps Precision significant digits but none beyond Decimals after the point; a dropped first digit of
 // five or more rounds the kept digits away from zero.
-void RoundDecimal(TDecimal& D, int Precision, int Decimals);
+FOLIO_EXPORT void RoundDecimal(TDecimal& D, int Precision, int Decimals);
 // "NAN", "INF" or "-INF" for a value that is not finite.
-QString SpecialText(long double Value);
+FOLIO_EXPORT QString SpecialText(long double Value);
 // The decimal text of Value with at least MinDigits digits (zeros in front), the minus before them.
-QString Padded(long long Value, int MinDigits);
+FOLIO_EXPORT QString Padded(long long Value, int MinDigits);
 // The general format: fixed notation while the integer digits fit the precision and the value is at least
 // 0.0001, else one digit, the fraction and "E" with the exponent (a sign only when negative).
-QString GeneralText(long double Value, int Precision, int ExpDigits, QChar DecimalSeparator);
+FOLIO_EXPORT QString GeneralText(long double Value, int Precision, int ExpDigits, QChar DecimalSeparator);
 // The integer and fraction digits of a decimal rounded to a fixed number of decimals.
-void FixedParts(const TDecimal& D, QString& IntDigits, QString& Fraction);
+FOLIO_EXPORT void FixedParts(const TDecimal& D, QString& IntDigits, QString& Fraction);
 // IntDigits with Separator between each group of three from the right.
-QString Grouped(const QString& IntDigits, QChar Separator);
+FOLIO_EXPORT QString Grouped(const QString& IntDigits, QChar Separator);
 // Fixed text of |Value| with Decimals decimals, optionally grouped; sets Zero when it rounds to zero.
-QString FixedText(long double Value, int Decimals, bool Thousands, const TFormatSettings& S, bool& Zero);
+FOLIO_EXPORT QString FixedText(long double Value, int Decimals, bool Thousands, const TFormatSettings& S,
+                               bool& Zero);
 
 // Whether C opens a quoted literal in a mask (either quote kind).
-bool IsQuote(QChar C);
+FOLIO_EXPORT bool IsQuote(QChar C);
 // Index just past the quoted literal starting at I (an unterminated quote runs to the end).
-qsizetype SkipQuoted(QStringView F, qsizetype I);
+FOLIO_EXPORT qsizetype SkipQuoted(QStringView F, qsizetype I);
 
 } // namespace folio::formatparts

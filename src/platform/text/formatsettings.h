@@ -1,6 +1,7 @@
 #pragma once
 // The locale settings the number, money and date formatters read, and the settings in use.
 
+#include "platform/core/visibility.h"
 #include <QChar>
 #include <QLocale>
 #include <QString>
@@ -10,7 +11,7 @@ namespace folio {
 // The locale settings the formatting functions read; taken from a QLocale, replaceable for tests.
 // Date and time formats are in the mask language of FormatDateTime ("m" month, "n" minute, "/" and ":"
 // stand for DateSeparator and TimeSeparator). Month and day names come from Locale.
-struct TFormatSettings
+struct FOLIO_EXPORT TFormatSettings
 {
     QChar DecimalSeparator = QLatin1Char('.');
     QChar ThousandSeparator = QLatin1Char(',');
@@ -33,7 +34,7 @@ struct TFormatSettings
 
 // The settings in use; initialised from the system locale, replaced with SetFormatSettings. Not
 // synchronised: replace them before formatting starts on other threads.
-const TFormatSettings& FormatSettings();
-void SetFormatSettings(const TFormatSettings& Settings);
+FOLIO_EXPORT const TFormatSettings& FormatSettings();
+FOLIO_EXPORT void SetFormatSettings(const TFormatSettings& Settings);
 
 } // namespace folio

@@ -1,0 +1,317 @@
+// folio worker --queue CONNINFO: takes jobs from the PostgreSQL job queue and makes them, until stopped.
+#include "cli/command.h"
+#include "cli/jobprocess.h"
+#include "cli/jobqueue.h"
+#include "platform/core/errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUuid>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace folio::cli {
+
+namespace {
+
+std::atomic<bool> StopAsked{false};
+
+void AskStop(int)
+{
+    StopAsked = true;
+}
+
+QString HostName()
+{
+    char Name[256] = {};
+    if (::gethostname(Name, sizeof Name - 1) != 0)
+        return QStringLiteral("localhost");
+    return QString::fromLocal8Bit(Name);
+}
+
+// One worker thread's slot: the job it holds and where that job's output is being made.
+struct TSlot
+{
+    std::unique_ptr<TJobProcess> Process;
+    std::optional<TQueuedJob> Job;
+    QString Made; // the file the job server writes: next to the output, or in the temporary folder
+    QElapsedTimer Clock;
+};
+
+class TWorker
+{
+public:
+    TWorker(const QString& ConnInfo, int Threads, int Lease, int Poll, const QStringList& Extra)
+        : FConnInfo(ConnInfo), FLease(Lease), FPoll(Poll), FExtra(Extra),
+          FName(QStringLiteral("%1:%2").arg(HostName()).arg(::getpid())),
+          FQueue(ConnInfo, QStringLiteral("folio worker %1").arg(FName))
+    {
+        FQueue.RequireSchema();
+        for (int I = 0; I < Threads; ++I) {
+            auto S = std::make_unique<TSlot>();
+            S->Process = std::make_unique<TJobProcess>();
+            TSlot* Slot = S.get();
+            QObject::connect(Slot->Process.get(), &TJobProcess::JobDone, Slot->Process.get(),
+                             [this, Slot](qint64, const TJobOutcome& O) { Finished(*Slot, O); });
+            QObject::connect(Slot->Process.get(), &TJobProcess::Said, Slot->Process.get(),
+                             [](const QString& Line) { Err(Line + QLatin1Char('\n')); });
+            FSlots.push_back(std::move(S));
+        }
+    }
+
+    int Run()
+    {
+        Say(QStringLiteral("working on %1 with %2 thread(s), lease %3 s")
+                .arg(TJobQueue::Masked(FConnInfo))
+                .arg(FSlots.size())
+                .arg(FLease));
+        QTimer Poll, Renew, Stop;
+        QObject::connect(&Poll, &QTimer::timeout, [this] { Fill(); });
+        QObject::connect(&Renew, &QTimer::timeout, [this] { RenewLeases(); });
+        QObject::connect(&Stop, &QTimer::timeout, [this] {
+            if (StopAsked && !FStopping) {
+                FStopping = true;
+                Say(QStringLiteral("stopping once the current job(s) are done"));
+            }
+            if (FStopping && Busy() == 0)
+                FLoop.quit();
+        });
+        Poll.start(FPoll * 1000);
+        Renew.start(std::max(1, FLease * 1000 / 3));
+        Stop.start(100);
+        QTimer::singleShot(0, [this] { Fill(); });
+        FLoop.exec();
+        for (auto& S : FSlots)
+            S->Process->Stop();
+        Say(QStringLiteral("stopped: %1 done, %2 failed").arg(FDone).arg(FFailed));
+        return 0;
+    }
+
+private:
+    void Say(const QString& Text) const { Err(QStringLiteral("folio worker: %1\n").arg(Text)); }
+
+    int Busy() const
+    {
+        int N = 0;
+        for (const auto& S : FSlots)
+            N += S->Job.has_value();
+        return N;
+    }
+
+    // Runs Body against the database; a connection the server ended is made again once and Body tried
+    // again. Other faults are said, and the caller goes on (the next tick tries again).
+    template <typename F> bool Talk(const QString& What, F Body)
+    {
+        for (int Try = 0; Try < 2; ++Try) {
+            try {
+                if (!FQueue.Connected()) {
+                    FQueue.Reconnect();
+                    Say(QStringLiteral("the connection to the queue was lost; connected again"));
+                }
+                Body();
+                return true;
+            } catch (const std::exception& E) {
+                if (Try == 0 && !FQueue.Connected())
+                    continue;
+                Say(QStringLiteral("%1: %2").arg(What, QString::fromUtf8(E.what())));
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Gives every idle thread a job while there are some.
+    void Fill()
+    {
+        if (FStopping || StopAsked)
+            return;
+        for (auto& S : FSlots) {
+            if (S->Job)
+                continue;
+            TQueuedJob J;
+            bool Got = false;
+            if (!Talk(QStringLiteral("taking a job"), [&] { Got = FQueue.Take(FName, FLease, J); }) || !Got)
+                return;
+            Start(*S, J);
+        }
+    }
+
+    void Start(TSlot& S, const TQueuedJob& J)
+    {
+        S.Job = J;
+        S.Clock.start();
+        if (!J.Job.Valid()) {
+            TJobOutcome O;
+            O.Error = J.Job.Error;
+            Finished(S, O);
+            return;
+        }
+        // Made under a name of this attempt's own, next to the output so that the rename stays on one file
+        // system; renamed into place only while the lease holds.
+        const QString Tag = QStringLiteral(".folio-%1-%2.%3").arg(J.Id).arg(J.Token.left(8), J.Job.Format);
+        if (J.Job.Output.isEmpty())
+            S.Made = QDir(QDir::tempPath()).filePath(QStringLiteral("folio-job") + Tag);
+        else {
+            const QFileInfo Out(J.Job.Output);
+            S.Made = Out.dir().filePath(QLatin1Char('.') + Out.fileName() + Tag);
+        }
+        S.Process->Run(J.Id, J.Job.CommandLine(S.Made, FExtra));
+    }
+
+    void Finished(TSlot& S, const TJobOutcome& O)
+    {
+        const TQueuedJob J = *S.Job;
+        const double Seconds = S.Clock.elapsed() / 1000.0;
+        bool Held = false;
+        if (O.Ok) {
+            QByteArray Bytes;
+            const bool IntoTable = J.Job.Output.isEmpty();
+            if (IntoTable) {
+                QFile F(S.Made);
+                if (F.open(QIODevice::ReadOnly))
+                    Bytes = F.readAll();
+            }
+            const QString Made = S.Made, Output = J.Job.Output;
+            // Should the connection break after the rename and before the commit, the second try finds
+            // the report in place already.
+            bool Renamed = false;
+            QString PlaceError;
+            Talk(QStringLiteral("finishing job %1").arg(J.Id), [&] {
+                Held = FQueue.FinishDone(J, O.Pages, IntoTable ? &Bytes : nullptr, [&] {
+                    if (IntoTable || Renamed)
+                        return;
+                    if (::rename(QFile::encodeName(Made).constData(),
+                                 QFile::encodeName(Output).constData()) != 0) {
+                        PlaceError = QStringLiteral("%1: cannot put the report in place: %2")
+                                         .arg(Output, QString::fromLocal8Bit(std::strerror(errno)));
+                        throw EPlatformError(Output, PlaceError);
+                    }
+                    Renamed = true;
+                });
+            });
+            if (!PlaceError.isEmpty()) {
+                Talk(QStringLiteral("failing job %1").arg(J.Id),
+                     [&] { Held = FQueue.FinishFailed(J, PlaceError); });
+                if (Held) {
+                    ++FFailed;
+                    Say(QStringLiteral("job %1 failed (attempt %2 of %3): %4")
+                            .arg(J.Id)
+                            .arg(J.Attempt)
+                            .arg(J.MaxAttempts)
+                            .arg(PlaceError));
+                }
+            } else if (Held) {
+                ++FDone;
+                Say(QStringLiteral("job %1 done: %2 pages to %3 in %4 s")
+                        .arg(J.Id)
+                        .arg(O.Pages)
+                        .arg(IntoTable ? QStringLiteral("the table") : J.Job.Output)
+                        .arg(Seconds, 0, 'f', 2));
+            }
+        } else {
+            Talk(QStringLiteral("failing job %1").arg(J.Id), [&] { Held = FQueue.FinishFailed(J, O.Error); });
+            if (Held) {
+                ++FFailed;
+                Say(QStringLiteral("job %1 failed (attempt %2 of %3): %4")
+                        .arg(J.Id)
+                        .arg(J.Attempt)
+                        .arg(J.MaxAttempts)
+                        .arg(O.Error));
+            }
+        }
+        if (!Held)
+            Say(QStringLiteral("job %1 was given up: its lease ran out and it is another worker's now")
+                    .arg(J.Id));
+        QFile::remove(S.Made);
+        S.Job.reset();
+        S.Made.clear();
+        QTimer::singleShot(0, [this] { Fill(); });
+    }
+
+    void RenewLeases()
+    {
+        for (auto& S : FSlots)
+            if (S->Job) {
+                bool Held = true;
+                if (Talk(QStringLiteral("renewing the lease of job %1").arg(S->Job->Id),
+                         [&] { Held = FQueue.Renew(*S->Job, FLease); }) &&
+                    !Held)
+                    Say(QStringLiteral("job %1: the lease ran out while it was being made").arg(S->Job->Id));
+            }
+    }
+
+    QString FConnInfo;
+    int FLease, FPoll;
+    QStringList FExtra;
+    QString FName;
+    TJobQueue FQueue;
+    std::vector<std::unique_ptr<TSlot>> FSlots;
+    QEventLoop FLoop;
+    bool FStopping = false;
+    int FDone = 0, FFailed = 0;
+};
+
+int RunWorker(const QStringList& Args)
+{
+    const TArguments A(Args, {{{QStringLiteral("--queue")}, QStringLiteral("CONNINFO")},
+                              {{QStringLiteral("--threads")}, QStringLiteral("N")},
+                              {{QStringLiteral("--lease")}, QStringLiteral("SECONDS")},
+                              {{QStringLiteral("--poll")}, QStringLiteral("SECONDS")},
+                              {{QStringLiteral("--query-timeout")}, QStringLiteral("SECONDS")},
+                              {{QStringLiteral("--max-pages")}, QStringLiteral("N")}});
+    A.Words({});
+    const QString ConnInfo = A.Required(QStringLiteral("--queue"));
+    const int Threads = A.IntValue(QStringLiteral("--threads"), 1, 256, 1);
+    const int Lease = A.IntValue(QStringLiteral("--lease"), 2, 24 * 3600, 60);
+    const int Poll = A.IntValue(QStringLiteral("--poll"), 1, 3600, 2);
+    QStringList Extra;
+    A.IntValue(QStringLiteral("--query-timeout"), 0, 24 * 3600, 300);
+    A.IntValue(QStringLiteral("--max-pages"), 1, std::numeric_limits<int>::max(), 1);
+    for (const QString& O : {QStringLiteral("--query-timeout"), QStringLiteral("--max-pages")})
+        if (A.Has(O))
+            Extra << O << A.Value(O);
+    // Stopping waits for the jobs in hand: a service manager's SIGTERM (or Ctrl-C) ends the worker once
+    // they are done, and their leases are never left to run out.
+    struct sigaction Action = {};
+    Action.sa_handler = AskStop;
+    sigemptyset(&Action.sa_mask);
+    sigaction(SIGTERM, &Action, nullptr);
+    sigaction(SIGINT, &Action, nullptr);
+    TWorker W(ConnInfo, Threads, Lease, Poll, Extra);
+    return W.Run();
+}
+
+const TCommandRegistration
+    Worker({QStringLiteral("worker"),
+            QStringLiteral("worker --queue CONNINFO [--threads N] [--lease SECONDS] [--poll SECONDS] "
+                           "[--query-timeout SECONDS] [--max-pages N]"),
+            QStringLiteral("take jobs from a PostgreSQL job queue and make them, until stopped"), RunWorker,
+            QStringLiteral("Options:\n"
+                           "  --queue CONNINFO         the queue's database, as for 'folio queue'\n"
+                           "  --threads N              jobs made at once, each by a process of its own\n"
+                           "                           (default 1)\n"
+                           "  --lease SECONDS          how long a job stays this worker's without word from\n"
+                           "                           it (default 60); renewed every third of it, and\n"
+                           "                           taken by another worker once it ran out\n"
+                           "  --poll SECONDS           how often an idle worker looks for jobs (default 2)\n"
+                           "  --query-timeout SECONDS  as for render, for every job\n"
+                           "  --max-pages N            as for render, for every job\n\n"
+                           "A failed job is tried again, by any worker, until its attempts are used up;\n"
+                           "it then stays failed with its error ('folio queue status' lists it). SIGTERM\n"
+                           "or Ctrl-C stops the worker once its current jobs are done. Each job is said\n"
+                           "on standard error as it ends.\n")});
+
+} // namespace
+
+} // namespace folio::cli

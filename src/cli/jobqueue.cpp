@@ -1,0 +1,393 @@
+// TJobQueue: the statements of the job queue, sent through libpq.
+//
+// libpq rather than Qt's QPSQL driver: the connection string goes to the server's own client library as
+// users write it for psql (key=value or URI, service files, PGPASSFILE), the parameters travel separately
+// from the statement text (PQexecParams), bytea results need no escaping, and a connection the server ended
+// is told apart from a failed statement.
+#include "cli/jobqueue.h"
+
+#include "platform/core/errors.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+#include <libpq-fe.h>
+#include <type_traits>
+#include <vector>
+
+namespace folio::cli {
+
+namespace {
+
+// A result that frees itself.
+struct TResult
+{
+    PGresult* R = nullptr;
+    explicit TResult(PGresult* Result) : R(Result) {}
+    ~TResult() { PQclear(R); }
+    TResult(const TResult&) = delete;
+    TResult& operator=(const TResult&) = delete;
+    int Rows() const { return PQntuples(R); }
+    QString Text(int Row, int Col) const { return QString::fromUtf8(PQgetvalue(R, Row, Col)); }
+    qint64 Integer(int Row, int Col) const { return Text(Row, Col).toLongLong(); }
+    bool Null(int Row, int Col) const { return PQgetisnull(R, Row, Col) != 0; }
+    qint64 Affected() const { return QByteArray(PQcmdTuples(R)).toLongLong(); }
+};
+
+const char* const Schema[] = {
+    "CREATE TABLE IF NOT EXISTS folio_jobs_schema (version integer NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS folio_jobs ("
+    "  id bigserial PRIMARY KEY,"
+    "  job jsonb NOT NULL,"
+    "  state text NOT NULL DEFAULT 'queued' CHECK (state IN ('queued', 'running', 'done', 'failed')),"
+    "  attempts integer NOT NULL DEFAULT 0,"
+    "  max_attempts integer NOT NULL DEFAULT 3 CHECK (max_attempts >= 1),"
+    "  lease_token text,"
+    "  lease_until timestamptz,"
+    "  worker text,"
+    "  error text,"
+    "  pages integer,"
+    "  result bytea,"
+    "  added timestamptz NOT NULL DEFAULT now(),"
+    "  finished timestamptz)",
+    "CREATE INDEX IF NOT EXISTS folio_jobs_waiting ON folio_jobs (id) WHERE state IN ('queued', 'running')",
+};
+
+} // namespace
+
+struct TJobQueue::TPrivate
+{
+    QString ConnInfo;
+    QString Where; // the masked connection string, for messages
+    QString ApplicationName;
+    PGconn* Conn = nullptr;
+
+    ~TPrivate()
+    {
+        if (Conn)
+            PQfinish(Conn);
+    }
+
+    [[noreturn]] void Fail(const QString& What) const
+    {
+        QString Why = Conn ? QString::fromUtf8(PQerrorMessage(Conn)).trimmed() : QString();
+        throw EPlatformError(Where, Why.isEmpty() ? What : What + QStringLiteral(": ") + Why);
+    }
+
+    void Connect()
+    {
+        if (Conn) {
+            PQfinish(Conn);
+            Conn = nullptr;
+        }
+        // The user's string comes last, so that what it says wins; a server that never answers does not
+        // hold the worker for good.
+        const QByteArray Info = ConnInfo.toUtf8(), App = ApplicationName.toUtf8();
+        const char* Keys[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
+        const char* Values[] = {"10", App.constData(), Info.constData(), nullptr};
+        Conn = PQconnectdbParams(Keys, Values, 1);
+        if (!Conn)
+            throw EPlatformError(Where,
+                                 QStringLiteral("cannot connect to the queue's database: out of memory"));
+        if (PQstatus(Conn) != CONNECTION_OK)
+            Fail(QStringLiteral("cannot connect to the queue's database"));
+        // Notices ("relation already exists, skipping") are no news for the user.
+        PQsetNoticeProcessor(
+            Conn, [](void*, const char*) {}, nullptr);
+    }
+
+    // Runs a statement with text parameters (a null QString is SQL NULL); binary marks bytea ones.
+    std::unique_ptr<TResult> Exec(const char* Sql, const QList<QByteArray>& Params = {},
+                                  const QList<bool>& Binary = {}, const QList<bool>& Null = {})
+    {
+        std::vector<const char*> Values;
+        std::vector<int> Lengths, Formats;
+        for (qsizetype I = 0; I < Params.size(); ++I) {
+            Values.push_back(Null.value(I) ? nullptr : Params[I].constData());
+            Lengths.push_back(static_cast<int>(Params[I].size()));
+            Formats.push_back(Binary.value(I) ? 1 : 0);
+        }
+        auto R = std::make_unique<TResult>(PQexecParams(Conn, Sql, static_cast<int>(Params.size()), nullptr,
+                                                        Values.data(), Lengths.data(), Formats.data(), 0));
+        const ExecStatusType S = PQresultStatus(R->R);
+        if (S != PGRES_COMMAND_OK && S != PGRES_TUPLES_OK) {
+            QString Why = QString::fromUtf8(PQresultErrorMessage(R->R)).trimmed();
+            if (Why.isEmpty())
+                Why = QString::fromUtf8(PQerrorMessage(Conn)).trimmed();
+            if (PQstatus(Conn) != CONNECTION_OK)
+                Why = QStringLiteral("the connection to the server was lost (%1)").arg(Why);
+            throw EPlatformError(Where, Why);
+        }
+        return R;
+    }
+
+    // Runs Body in a transaction; rolls back when it raises.
+    template <typename F> auto Transaction(F Body) -> decltype(Body())
+    {
+        Exec("BEGIN");
+        try {
+            if constexpr (std::is_void_v<decltype(Body())>) {
+                Body();
+                Exec("COMMIT");
+            } else {
+                auto Result = Body();
+                Exec("COMMIT");
+                return Result;
+            }
+        } catch (...) {
+            if (PQstatus(Conn) == CONNECTION_OK)
+                PQclear(PQexec(Conn, "ROLLBACK"));
+            throw;
+        }
+    }
+};
+
+QString TJobQueue::Masked(const QString& ConnInfo)
+{
+    char* Error = nullptr;
+    PQconninfoOption* Options = PQconninfoParse(ConnInfo.toUtf8().constData(), &Error);
+    if (!Options) {
+        if (Error)
+            PQfreemem(Error);
+        return QStringLiteral("(a connection string that does not parse)");
+    }
+    QStringList Parts;
+    for (PQconninfoOption* O = Options; O->keyword; ++O)
+        if (O->val && *O->val) {
+            const QString Key = QString::fromUtf8(O->keyword);
+            QString Value =
+                Key == QLatin1String("password") ? QStringLiteral("****") : QString::fromUtf8(O->val);
+            if (Value.isEmpty() || Value.contains(QLatin1Char(' ')) || Value.contains(QLatin1Char('\'')))
+                Value = QLatin1Char('\'') +
+                        Value.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                            .replace(QLatin1Char('\''), QLatin1String("\\'")) +
+                        QLatin1Char('\'');
+            Parts << Key + QLatin1Char('=') + Value;
+        }
+    PQconninfoFree(Options);
+    return Parts.isEmpty() ? QStringLiteral("(the default connection)") : Parts.join(QLatin1Char(' '));
+}
+
+TJobQueue::TJobQueue(const QString& ConnInfo, const QString& ApplicationName)
+    : D(std::make_unique<TPrivate>())
+{
+    D->ConnInfo = ConnInfo;
+    D->Where = Masked(ConnInfo);
+    D->ApplicationName = ApplicationName;
+    char* Error = nullptr;
+    PQconninfoOption* Options = PQconninfoParse(ConnInfo.toUtf8().constData(), &Error);
+    if (!Options) {
+        // libpq's message may quote the string, password and all: say only what kind of fault it is.
+        const QString Why = Error && QByteArray(Error).contains("missing \"=\"")
+                                ? QStringLiteral("a word without \"=\"")
+                                : QStringLiteral("not a libpq connection string or URI");
+        if (Error)
+            PQfreemem(Error);
+        throw EPlatformError(QStringLiteral("--queue"),
+                             QStringLiteral("the connection string does not parse (%1); "
+                                            "write it as \"host=HOST dbname=DB "
+                                            "user=USER\" or postgresql://USER@HOST/DB")
+                                 .arg(Why));
+    }
+    PQconninfoFree(Options);
+    D->Connect();
+}
+
+TJobQueue::~TJobQueue() = default;
+
+bool TJobQueue::Connected() const
+{
+    return D->Conn && PQstatus(D->Conn) == CONNECTION_OK;
+}
+
+void TJobQueue::Reconnect()
+{
+    D->Connect();
+}
+
+void TJobQueue::Init()
+{
+    D->Transaction([&] {
+        // Two machines setting up the same queue at once take turns.
+        D->Exec("SELECT pg_advisory_xact_lock(7462383105)");
+        for (const char* S : Schema)
+            D->Exec(S);
+        const auto V = D->Exec("SELECT max(version) FROM folio_jobs_schema");
+        if (V->Null(0, 0)) {
+            D->Exec("INSERT INTO folio_jobs_schema (version) VALUES ($1)",
+                    {QByteArray::number(SchemaVersion)});
+        } else if (V->Integer(0, 0) > SchemaVersion) {
+            throw EPlatformError(D->Where,
+                                 QStringLiteral("the queue's table is of schema version %1, made by a "
+                                                "newer folio; this one knows version %2")
+                                     .arg(V->Integer(0, 0))
+                                     .arg(SchemaVersion));
+        }
+    });
+}
+
+void TJobQueue::RequireSchema()
+{
+    const auto T = D->Exec("SELECT to_regclass('folio_jobs_schema') IS NOT NULL");
+    if (T->Text(0, 0) != QLatin1String("t"))
+        throw EPlatformError(D->Where, QStringLiteral("there is no job queue in this database; make it with "
+                                                      "'folio queue init CONNINFO'"));
+    const auto V = D->Exec("SELECT max(version) FROM folio_jobs_schema");
+    if (V->Null(0, 0) || V->Integer(0, 0) != SchemaVersion)
+        throw EPlatformError(D->Where, QStringLiteral("the queue's table is of schema version %1; this folio "
+                                                      "knows version %2 (run 'folio queue init' with the "
+                                                      "newer of the two)")
+                                           .arg(V->Null(0, 0) ? QStringLiteral("(none)") : V->Text(0, 0))
+                                           .arg(SchemaVersion));
+}
+
+QPair<qint64, qint64> TJobQueue::Add(const QList<TBatchJob>& Jobs, int MaxAttempts)
+{
+    return D->Transaction([&] {
+        qint64 First = 0, Last = 0;
+        for (const TBatchJob& J : Jobs) {
+            const auto R = D->Exec(
+                "INSERT INTO folio_jobs (job, max_attempts) VALUES ($1::jsonb, $2) RETURNING id",
+                {QJsonDocument(J.ToJson()).toJson(QJsonDocument::Compact), QByteArray::number(MaxAttempts)});
+            Last = R->Integer(0, 0);
+            if (!First)
+                First = Last;
+        }
+        return QPair<qint64, qint64>(First, Last);
+    });
+}
+
+TQueueStatus TJobQueue::Status(int MaxFailures)
+{
+    TQueueStatus S;
+    const auto Counts = D->Exec("SELECT state, count(*) FROM folio_jobs GROUP BY state");
+    for (int I = 0; I < Counts->Rows(); ++I) {
+        const QString State = Counts->Text(I, 0);
+        const qint64 N = Counts->Integer(I, 1);
+        if (State == QLatin1String("queued"))
+            S.Queued = N;
+        else if (State == QLatin1String("running"))
+            S.Running = N;
+        else if (State == QLatin1String("done"))
+            S.Done = N;
+        else if (State == QLatin1String("failed"))
+            S.Failed = N;
+    }
+    const auto F =
+        D->Exec("SELECT id, attempts, coalesce(job->>'output', ''), coalesce(error, '') FROM folio_jobs "
+                "WHERE state = 'failed' ORDER BY id LIMIT $1",
+                {QByteArray::number(MaxFailures)});
+    for (int I = 0; I < F->Rows(); ++I)
+        S.Failures.append(
+            {F->Integer(I, 0), static_cast<int>(F->Integer(I, 1)), F->Text(I, 2), F->Text(I, 3)});
+    return S;
+}
+
+qint64 TJobQueue::Retry(qint64 Id)
+{
+    return D
+        ->Exec("UPDATE folio_jobs SET state = 'queued', attempts = 0, error = NULL, finished = NULL "
+               "WHERE state = 'failed' AND ($1 = 0 OR id = $1)",
+               {QByteArray::number(Id)})
+        ->Affected();
+}
+
+qint64 TJobQueue::Purge(const QString& State)
+{
+    if (State == QLatin1String("all"))
+        return D->Exec("DELETE FROM folio_jobs WHERE state <> 'running'")->Affected();
+    return D->Exec("DELETE FROM folio_jobs WHERE state = $1", {State.toUtf8()})->Affected();
+}
+
+bool TJobQueue::Take(const QString& Worker, int LeaseSeconds, TQueuedJob& Job)
+{
+    // A job whose worker vanished with its last attempt ends failed, saying so.
+    D->Exec(
+        "UPDATE folio_jobs SET state = 'failed', lease_token = NULL, lease_until = NULL, finished = now(), "
+        "error = 'attempt ' || attempts || ' of ' || max_attempts || ': the worker (' || coalesce(worker, "
+        "'?') "
+        "|| ') stopped before the job was done' || coalesce(' (before: ' || error || ')', '') "
+        "WHERE state = 'running' AND lease_until < now() AND attempts >= max_attempts");
+    const QByteArray Token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    const auto R =
+        D->Exec("WITH next AS (SELECT id FROM folio_jobs "
+                "  WHERE (state = 'queued' OR (state = 'running' AND lease_until < now())) "
+                "    AND attempts < max_attempts "
+                "  ORDER BY id FOR UPDATE SKIP LOCKED LIMIT 1) "
+                "UPDATE folio_jobs j SET state = 'running', attempts = j.attempts + 1, lease_token = $1, "
+                "  lease_until = now() + make_interval(secs => $2), worker = $3 "
+                "FROM next WHERE j.id = next.id "
+                "RETURNING j.id, j.job::text, j.attempts, j.max_attempts",
+                {Token, QByteArray::number(LeaseSeconds), Worker.toUtf8()});
+    if (R->Rows() == 0)
+        return false;
+    Job.Id = R->Integer(0, 0);
+    Job.Job = TBatchJob::FromJson(R->Text(0, 1).toUtf8(), 0, QString(), false);
+    Job.Attempt = static_cast<int>(R->Integer(0, 2));
+    Job.MaxAttempts = static_cast<int>(R->Integer(0, 3));
+    Job.Token = QString::fromUtf8(Token);
+    return true;
+}
+
+bool TJobQueue::Renew(const TQueuedJob& Job, int LeaseSeconds)
+{
+    return D->Exec("UPDATE folio_jobs SET lease_until = now() + make_interval(secs => $3) "
+                   "WHERE id = $1 AND lease_token = $2 AND state = 'running'",
+                   {QByteArray::number(Job.Id), Job.Token.toUtf8(), QByteArray::number(LeaseSeconds)})
+               ->Affected() == 1;
+}
+
+bool TJobQueue::FinishDone(const TQueuedJob& Job, int Pages, const QByteArray* Result,
+                           const std::function<void()>& Commit)
+{
+    return D->Transaction([&] {
+        const auto Held = D->Exec("SELECT 1 FROM folio_jobs WHERE id = $1 AND lease_token = $2 AND state = "
+                                  "'running' FOR UPDATE",
+                                  {QByteArray::number(Job.Id), Job.Token.toUtf8()});
+        if (Held->Rows() == 0)
+            return false;
+        D->Exec("UPDATE folio_jobs SET state = 'done', pages = $2, result = $3, error = NULL, lease_token = "
+                "NULL, "
+                "lease_until = NULL, finished = now() WHERE id = $1",
+                {QByteArray::number(Job.Id), QByteArray::number(Pages), Result ? *Result : QByteArray()},
+                {false, false, true}, {false, false, Result == nullptr});
+        // The output takes its place while the row is locked and the state change is not yet committed: a
+        // lease lost before this point leaves the output to the worker that holds it.
+        if (Commit)
+            Commit();
+        return true;
+    });
+}
+
+bool TJobQueue::FinishFailed(const TQueuedJob& Job, const QString& Error)
+{
+    return D->Exec("UPDATE folio_jobs SET state = CASE WHEN attempts >= max_attempts THEN 'failed' ELSE "
+                   "'queued' END, error = $3, lease_token = NULL, lease_until = NULL, "
+                   "finished = CASE WHEN attempts >= max_attempts THEN now() END "
+                   "WHERE id = $1 AND lease_token = $2 AND state = 'running'",
+                   {QByteArray::number(Job.Id), Job.Token.toUtf8(), Error.toUtf8()})
+               ->Affected() == 1;
+}
+
+QByteArray TJobQueue::Result(qint64 Id, QString& Format)
+{
+    const auto R = D->Exec("SELECT state, job->>'format', result FROM folio_jobs WHERE id = $1",
+                           {QByteArray::number(Id)});
+    if (R->Rows() == 0)
+        throw EPlatformError(D->Where, QStringLiteral("there is no job %1").arg(Id));
+    if (R->Text(0, 0) != QLatin1String("done") || R->Null(0, 2))
+        throw EPlatformError(
+            D->Where,
+            QStringLiteral("job %1 has no result in the table (it is %2)").arg(Id).arg(R->Text(0, 0)));
+    Format = R->Text(0, 1);
+    size_t Length = 0;
+    unsigned char* Bytes =
+        PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(R->R, 0, 2)), &Length);
+    if (!Bytes)
+        throw EPlatformError(D->Where, QStringLiteral("out of memory reading job %1's result").arg(Id));
+    const QByteArray Out(reinterpret_cast<const char*>(Bytes), static_cast<qsizetype>(Length));
+    PQfreemem(Bytes);
+    return Out;
+}
+
+} // namespace folio::cli

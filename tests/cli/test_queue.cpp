@@ -1,0 +1,264 @@
+// folio queue and folio worker against the throwaway PostgreSQL server: jobs shared by worker processes
+// that are killed or cut off on the way, each job done exactly once.
+#include "printer/pagelist.h"
+#include "support_cli.h"
+#include "support_shop.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+bool HaveServer()
+{
+    return !qEnvironmentVariableIsEmpty("FOLIO_PG_HOST");
+}
+
+// The queue of this test lives in a schema of its own, so that nothing else in the database is touched.
+const QString Schema = QStringLiteral("folio_queue_test_%1").arg(QCoreApplication::applicationPid());
+
+QString ConnInfo()
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 options='-c search_path=%5'")
+        .arg(qEnvironmentVariable("FOLIO_PG_HOST"), qEnvironmentVariable("FOLIO_PG_PORT"),
+             qEnvironmentVariable("FOLIO_PG_USER"), qEnvironmentVariable("FOLIO_PG_DB"), Schema);
+}
+
+// A writing connection of the test's own, to look into the table and to cut workers off.
+std::unique_ptr<folio::TQuery> Sql(const QString& Text)
+{
+    auto Q = std::make_unique<folio::TQuery>();
+    Q->SetDriverName(QStringLiteral("QPSQL"));
+    Q->SetHostName(qEnvironmentVariable("FOLIO_PG_HOST"));
+    Q->SetPort(qEnvironmentVariableIntValue("FOLIO_PG_PORT"));
+    Q->SetUserName(qEnvironmentVariable("FOLIO_PG_USER"));
+    Q->SetDatabaseName(qEnvironmentVariable("FOLIO_PG_DB"));
+    Q->SetWritable(true);
+    Q->SetSQLText(Text);
+    if (Text.startsWith(QLatin1String("SELECT")))
+        Q->Open();
+    else
+        Q->ExecSQL();
+    return Q;
+}
+
+qint64 Count(const QString& Where)
+{
+    return Sql(QStringLiteral("SELECT count(*) AS n FROM %1.folio_jobs WHERE %2").arg(Schema, Where))
+        ->FieldByName(QStringLiteral("n"))
+        ->AsInteger();
+}
+
+// Pages of a PDF: its page objects.
+int PdfPages(const QString& FileName)
+{
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray B = F.readAll();
+    if (!B.startsWith("%PDF-") || !B.right(1024).contains("%%EOF"))
+        return -1;
+    static const QRegularExpression Page(QStringLiteral("/Type\\s*/Page[^s]"));
+    return static_cast<int>(QString::fromLatin1(B).count(Page));
+}
+
+int SavedPages(const QString& FileName)
+{
+    try {
+        folio::TQRPageList Pages;
+        Pages.OpenSavedFile(FileName);
+        return Pages.StoredPageCount();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+} // namespace
+
+class TestQueue : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString Path(const QString& Name) const { return FDir.filePath(Name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        if (!HaveServer())
+            return;
+        test::MakeShop(FDir.path());
+        Sql(QStringLiteral("CREATE SCHEMA %1").arg(Schema));
+    }
+
+    void cleanupTestCase()
+    {
+        if (HaveServer())
+            Sql(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema));
+    }
+
+    // No message shows a password, whether the string does not parse or the server cannot be reached.
+    void passwordsAreNeverShown_data()
+    {
+        QTest::addColumn<QString>("ConnInfo");
+        QTest::addColumn<QString>("Said");
+        QTest::newRow("an unreachable server")
+            << "host=127.0.0.1 port=1 dbname=x user=u password=hunter2 connect_timeout=2"
+            << "folio: user=u password=**** connect_timeout=2 dbname=x host=127.0.0.1 port=1: cannot connect "
+               "to the "
+               "queue's database";
+        QTest::newRow("a URI")
+            << "postgresql://u:hunter2@127.0.0.1:1/x?connect_timeout=2"
+            << "folio: user=u password=**** connect_timeout=2 dbname=x host=127.0.0.1 port=1: cannot connect";
+        QTest::newRow("a string that does not parse")
+            << "host=127.0.0.1 password=hunter2 nonsense"
+            << "folio: --queue: the connection string does not parse (a word without \"=\")";
+    }
+    void passwordsAreNeverShown()
+    {
+        QFETCH(QString, ConnInfo);
+        QFETCH(QString, Said);
+        FOLIO_RUN(R, {QStringLiteral("queue"), QStringLiteral("status"), ConnInfo});
+        QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Err.startsWith(Said), qPrintable(R.Err));
+        QVERIFY2(!R.Err.contains(QLatin1String("hunter2")) && !R.Out.contains(QLatin1String("hunter2")),
+                 qPrintable(R.Err));
+    }
+
+    // 500 jobs and a poison one, four worker processes; one is killed outright while it holds a job, and the
+    // server ends another's connection. Every job ends done exactly once with the pages of its customer;
+    // the poison job ends failed with its parse error after its attempts, and blocked nothing.
+    void everyJobIsDoneExactlyOnce()
+    {
+        if (!HaveServer())
+            QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
+        constexpr int Jobs = 500;
+        QDir(FDir.path()).mkpath(QStringLiteral("out"));
+        {
+            QFile Broken(Path(QStringLiteral("broken.qrd")));
+            QVERIFY(Broken.open(QIODevice::WriteOnly));
+            Broken.write("object R: TQRReport\n  Page.Values = (\nend\n");
+            QFile F(Path(QStringLiteral("jobs.jsonl")));
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            for (int I = 1; I <= Jobs; ++I) {
+                if (I == 7)
+                    F.write("{\"definition\": \"broken.qrd\", \"output\": \"out/poison.pdf\"}\n");
+                F.write(QStringLiteral("{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": "
+                                       "{\"CUSTOMER\": %1, \"SUFFIX\": \"\"}, \"output\": \"out/j%2.%3\"}\n")
+                            .arg(I % test::ShopCustomers + 1)
+                            .arg(I)
+                            .arg(I % 5 == 0 ? "pdf" : "qrp")
+                            .toUtf8());
+            }
+        }
+        FOLIO_RUN(Init, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo()});
+        QVERIFY2(Init.ExitCode == 0, qPrintable(Init.Err));
+        FOLIO_RUN(Add,
+                  {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
+                   Path(QStringLiteral("jobs.jsonl")), QStringLiteral("--attempts"), QStringLiteral("3")});
+        QVERIFY2(Add.ExitCode == 0, qPrintable(Add.Err));
+        QCOMPARE(Add.Err, QStringLiteral("%1 jobs added (ids 1 to %1)\n").arg(Jobs + 1));
+
+        // Short leases, so that the killed worker's job is taken again soon.
+        std::vector<std::unique_ptr<QProcess>> Workers;
+        for (int W = 0; W < 4; ++W) {
+            auto P = std::make_unique<QProcess>();
+            P->setStandardErrorFile(Path(QStringLiteral("worker%1.log").arg(W)));
+            P->start(QStringLiteral(FOLIO_CLI), {QStringLiteral("worker"), QStringLiteral("--queue"),
+                                                 ConnInfo(), QStringLiteral("--lease"), QStringLiteral("3"),
+                                                 QStringLiteral("--poll"), QStringLiteral("1")});
+            QVERIFY(P->waitForStarted());
+            Workers.push_back(std::move(P));
+        }
+        const auto Holding = [&](int W) {
+            return Count(
+                QStringLiteral("state = 'running' AND worker LIKE '%:%1'").arg(Workers[W]->processId()));
+        };
+        QElapsedTimer Clock;
+        Clock.start();
+        constexpr qint64 Limit = 15 * 60 * 1000;
+        // Worker 0 dies with a job in hand once the run is under way.
+        while (!(Count(QStringLiteral("state = 'done'")) >= 20 && Holding(0) > 0) && Clock.elapsed() < Limit)
+            QTest::qWait(100);
+        QVERIFY2(Holding(0) > 0, "worker 0 never held a job");
+        ::kill(static_cast<pid_t>(Workers[0]->processId()), SIGKILL);
+        // The server ends worker 1's connection; it connects again and goes on.
+        while (Count(QStringLiteral("state = 'done'")) < 100 && Clock.elapsed() < Limit)
+            QTest::qWait(100);
+        const auto Ended =
+            Sql(QStringLiteral("SELECT count(pg_terminate_backend(pid)) AS n FROM pg_stat_activity "
+                               "WHERE application_name LIKE 'folio worker %:%1'")
+                    .arg(Workers[1]->processId()));
+        QCOMPARE(Ended->FieldByName(QStringLiteral("n"))->AsInteger(), 1);
+        while (Count(QStringLiteral("state IN ('queued', 'running')")) > 0 && Clock.elapsed() < Limit)
+            QTest::qWait(200);
+        QCOMPARE(Count(QStringLiteral("state IN ('queued', 'running')")), 0);
+
+        // The others stop cleanly on SIGTERM.
+        for (int W = 1; W < 4; ++W)
+            Workers[W]->terminate();
+        for (int W = 0; W < 4; ++W)
+            QVERIFY(Workers[W]->state() == QProcess::NotRunning || Workers[W]->waitForFinished(60000));
+        for (int W = 1; W < 4; ++W) {
+            QCOMPARE(Workers[W]->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(Workers[W]->exitCode(), 0);
+        }
+
+        QCOMPARE(Count(QStringLiteral("state = 'done'")), qint64(Jobs));
+        QCOMPARE(Count(QStringLiteral("state = 'failed'")), qint64(1));
+        const auto Poison = Sql(
+            QStringLiteral("SELECT attempts, error FROM %1.folio_jobs WHERE state = 'failed'").arg(Schema));
+        QCOMPARE(Poison->FieldByName(QStringLiteral("attempts"))->AsInteger(), 3);
+        QVERIFY2(Poison->FieldByName(QStringLiteral("error"))
+                     ->AsString()
+                     .contains(QLatin1String("broken.qrd:4:1: expected ')' to close the list")),
+                 qPrintable(Poison->FieldByName(QStringLiteral("error"))->AsString()));
+
+        // No job was said done twice, by one worker or two, and every output is whole with its customer's
+        // pages.
+        QHash<int, int> DoneSaid;
+        QString Logs;
+        static const QRegularExpression Done(
+            QStringLiteral("^folio worker: job (\\d+) done: (\\d+) pages to (\\S+)"),
+            QRegularExpression::MultilineOption);
+        for (int W = 0; W < 4; ++W) {
+            QFile Log(Path(QStringLiteral("worker%1.log").arg(W)));
+            QVERIFY(Log.open(QIODevice::ReadOnly));
+            const QString Text = QString::fromUtf8(Log.readAll());
+            Logs += Text;
+            for (auto It = Done.globalMatch(Text); It.hasNext();)
+                ++DoneSaid[It.next().captured(1).toInt()];
+        }
+        // (The killed worker may have finished a job and died before saying so.)
+        QVERIFY2(DoneSaid.size() >= Jobs - 1, qPrintable(QString::number(DoneSaid.size())));
+        for (auto It = DoneSaid.cbegin(); It != DoneSaid.cend(); ++It)
+            QVERIFY2(It.value() == 1,
+                     qPrintable(QStringLiteral("job %1 done %2 times").arg(It.key()).arg(It.value())));
+        QVERIFY2(Logs.contains(QLatin1String("folio worker: stopped:")), qPrintable(Logs));
+        for (int I = 1; I <= Jobs; ++I) {
+            const int Customer = I % test::ShopCustomers + 1;
+            const QString Out = Path(QStringLiteral("out/j%1.%2").arg(I).arg(I % 5 == 0 ? "pdf" : "qrp"));
+            const int Pages = I % 5 == 0 ? PdfPages(Out) : SavedPages(Out);
+            QVERIFY2(Pages == test::ShopPages(Customer), qPrintable(QStringLiteral("%1: %2 pages, not %3")
+                                                                        .arg(Out)
+                                                                        .arg(Pages)
+                                                                        .arg(test::ShopPages(Customer))));
+        }
+        QVERIFY(!QFile::exists(Path(QStringLiteral("out/poison.pdf"))));
+        FOLIO_RUN(Status, {QStringLiteral("queue"), QStringLiteral("status"), ConnInfo()});
+        QVERIFY2(Status.Out.startsWith(
+                     QStringLiteral("queued 0\nrunning 0\ndone %1\nfailed 1\njob 7 failed after 3 "
+                                    "attempt(s)")
+                         .arg(Jobs)),
+                 qPrintable(Status.Out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQueue)
+#include "test_queue.moc"
