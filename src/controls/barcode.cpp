@@ -400,11 +400,14 @@ void TQRBarcode::DrawError(TCanvas& Canvas, const QRect& Box, const QString& Val
     TQRCustomReport* Report = HostReport();
     if (!Report || FReported > MaxReported)
         return;
-    ++FReported;
+    // The same refusal on every record (a fixed Text) is one warning, not the start of a list.
     const QString Who = Name().isEmpty() ? QStringLiteral("a barcode") : Name();
-    Report->AddRunWarning(FReported > MaxReported
-                              ? QStringLiteral("%1: more values could not be encoded").arg(Who)
-                              : QStringLiteral("%1: %2").arg(Who, Text));
+    const QString Line = QStringLiteral("%1: %2").arg(Who, Text);
+    if (Report->RunWarnings().contains(Line))
+        return;
+    ++FReported;
+    Report->AddRunWarning(
+        FReported > MaxReported ? QStringLiteral("%1: more values could not be encoded").arg(Who) : Line);
 }
 
 // ---- The build ----

@@ -305,7 +305,8 @@ private Q_SLOTS:
         QVERIFY(Report.R->RunWarnings().first().contains(Reason, Qt::CaseInsensitive));
     }
 
-    // A column of bad values warns for the first few records only, then once more that there were more.
+    // A column of bad values warns for the first few records only, then once more that there were more;
+    // the same bad value on every record warns once.
     void manyRefusalsWarnAFewTimes()
     {
         TBarcodeReport Report(TQRBarcode::EAN8, 3.3L);
@@ -323,6 +324,15 @@ private Q_SLOTS:
         QCOMPARE(Report.R->RunWarnings().size(), 11);
         QCOMPARE(Report.R->RunWarnings().last(),
                  QStringLiteral("Barcode1: more values could not be encoded"));
+
+        // One bad value on every record is one warning.
+        Report.R->SetDataSet(nullptr);
+        Report.Code->SetDataSet(nullptr);
+        Report.Code->SetText(QStringLiteral("bad"));
+        int Records = 0;
+        Report.R->SetOnNeedData([&](QObject*, bool& More) { More = Records++ < 500; });
+        Build(*Report.R);
+        QCOMPARE(Report.R->RunWarnings().size(), 1);
     }
 
     // Every property away from its default travels through the definition and writes back byte for byte;
