@@ -9,6 +9,7 @@
 
 #include "controls/dbtext.h"
 #include "controls/expr.h"
+#include "controls/image.h"
 #include "controls/label.h"
 #include "engine/band.h"
 #include "engine/group.h"
@@ -146,6 +147,18 @@ int main(int argc, char** argv)
         Label(Columns, QStringLiteral("Customer"), 10, 60);
         Label(Columns, QStringLiteral("Amount"), 110, 40)->SetAlignment(TQRPrintable::taRightJustify);
         // [report]
+
+        // [logo]
+        // A picture kept in the report (a PNG, JPEG, BMP or SVG file's bytes): this SVG prints as vector
+        // figures, as large as fits its box.
+        auto* Logo = Place<TQRImage>(Title, 160, 30, 12);
+        Logo->SetPicture(QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='60' height='24'>"
+                                           "<rect width='60' height='24' rx='4' fill='#1f4e79'/>"
+                                           "<circle cx='12' cy='12' r='7' fill='#f2c200'/></svg>"));
+        Logo->SetStretch(true);
+        Logo->SetKeepAspect(true);
+        Logo->SetCenter(true);
+        // [logo]
 
         // [group]
         auto* Region = new TQRGroup(&Report);

@@ -152,9 +152,10 @@ private:
         S.Job = J;
         S.Clock.start();
         if (!J.Job.Valid()) {
+            // Ended from the event loop: a run of such jobs must not nest one call in another.
             TJobOutcome O;
             O.Error = J.Job.Error;
-            Finished(S, O);
+            QTimer::singleShot(0, [this, &S, O] { Finished(S, O); });
             return;
         }
         // Made under a name of this attempt's own, next to the output so that the rename stays on one file
@@ -173,16 +174,22 @@ private:
     {
         const TQueuedJob J = *S.Job;
         const double Seconds = S.Clock.elapsed() / 1000.0;
+        const QString MadeFile = S.Made;
+        // The thread takes its next job before this one is recorded, so that its process works while the
+        // database is talked to.
+        S.Job.reset();
+        S.Made.clear();
+        Fill();
         bool Held = false;
         if (O.Ok) {
             QByteArray Bytes;
             const bool IntoTable = J.Job.Output.isEmpty();
             if (IntoTable) {
-                QFile F(S.Made);
+                QFile F(MadeFile);
                 if (F.open(QIODevice::ReadOnly))
                     Bytes = F.readAll();
             }
-            const QString Made = S.Made, Output = J.Job.Output;
+            const QString Made = MadeFile, Output = J.Job.Output;
             // Should the connection break after the rename and before the commit, the second try finds
             // the report in place already.
             bool Renamed = false;
@@ -233,10 +240,7 @@ private:
         if (!Held)
             Say(QStringLiteral("job %1 was given up: its lease ran out and it is another worker's now")
                     .arg(J.Id));
-        QFile::remove(S.Made);
-        S.Job.reset();
-        S.Made.clear();
-        QTimer::singleShot(0, [this] { Fill(); });
+        QFile::remove(MadeFile);
     }
 
     void RenewLeases()

@@ -301,24 +301,26 @@ qint64 TJobQueue::Purge(const QString& State)
 
 bool TJobQueue::Take(const QString& Worker, int LeaseSeconds, TQueuedJob& Job)
 {
-    // A job whose worker vanished with its last attempt ends failed, saying so.
-    D->Exec(
-        "UPDATE folio_jobs SET state = 'failed', lease_token = NULL, lease_until = NULL, finished = now(), "
-        "error = 'attempt ' || attempts || ' of ' || max_attempts || ': the worker (' || coalesce(worker, "
-        "'?') "
-        "|| ') stopped before the job was done' || coalesce(' (before: ' || error || ')', '') "
-        "WHERE state = 'running' AND lease_until < now() AND attempts >= max_attempts");
     const QByteArray Token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    const auto R =
-        D->Exec("WITH next AS (SELECT id FROM folio_jobs "
-                "  WHERE (state = 'queued' OR (state = 'running' AND lease_until < now())) "
-                "    AND attempts < max_attempts "
-                "  ORDER BY id FOR UPDATE SKIP LOCKED LIMIT 1) "
-                "UPDATE folio_jobs j SET state = 'running', attempts = j.attempts + 1, lease_token = $1, "
-                "  lease_until = now() + make_interval(secs => $2), worker = $3 "
-                "FROM next WHERE j.id = next.id "
-                "RETURNING j.id, j.job::text, j.attempts, j.max_attempts",
-                {Token, QByteArray::number(LeaseSeconds), Worker.toUtf8()});
+    // One statement, one round trip: a job whose worker vanished with its last attempt ends failed, saying
+    // so, and the next job that is waiting (or whose lease ran out with attempts left) becomes this
+    // worker's. The two sets of rows never meet (attempts left or not).
+    const auto R = D->Exec(
+        "WITH expired AS (UPDATE folio_jobs SET state = 'failed', lease_token = NULL, lease_until = NULL, "
+        "  finished = now(), error = 'attempt ' || attempts || ' of ' || max_attempts || ': the worker (' || "
+        "  coalesce(worker, '?') || ') stopped before the job was done' || coalesce(' (before: ' || error || "
+        "')', "
+        "  '') "
+        "  WHERE state = 'running' AND lease_until < now() AND attempts >= max_attempts RETURNING id), "
+        "next AS (SELECT id FROM folio_jobs "
+        "  WHERE (state = 'queued' OR (state = 'running' AND lease_until < now())) "
+        "    AND attempts < max_attempts "
+        "  ORDER BY id FOR UPDATE SKIP LOCKED LIMIT 1) "
+        "UPDATE folio_jobs j SET state = 'running', attempts = j.attempts + 1, lease_token = $1, "
+        "  lease_until = now() + make_interval(secs => $2), worker = $3 "
+        "FROM next WHERE j.id = next.id "
+        "RETURNING j.id, j.job::text, j.attempts, j.max_attempts",
+        {Token, QByteArray::number(LeaseSeconds), Worker.toUtf8()});
     if (R->Rows() == 0)
         return false;
     Job.Id = R->Integer(0, 0);
@@ -341,16 +343,17 @@ bool TJobQueue::FinishDone(const TQueuedJob& Job, int Pages, const QByteArray* R
                            const std::function<void()>& Commit)
 {
     return D->Transaction([&] {
-        const auto Held = D->Exec("SELECT 1 FROM folio_jobs WHERE id = $1 AND lease_token = $2 AND state = "
-                                  "'running' FOR UPDATE",
-                                  {QByteArray::number(Job.Id), Job.Token.toUtf8()});
-        if (Held->Rows() == 0)
+        // The update takes the row lock and proves the lease in one step; nothing is committed before the
+        // output is in place.
+        const auto Held =
+            D->Exec("UPDATE folio_jobs SET state = 'done', pages = $4, result = $5, error = NULL, "
+                    "lease_token = NULL, "
+                    "lease_until = NULL, finished = now() WHERE id = $1 AND lease_token = $2 AND state = $3",
+                    {QByteArray::number(Job.Id), Job.Token.toUtf8(), QByteArrayLiteral("running"),
+                     QByteArray::number(Pages), Result ? *Result : QByteArray()},
+                    {false, false, false, false, true}, {false, false, false, false, Result == nullptr});
+        if (Held->Affected() == 0)
             return false;
-        D->Exec("UPDATE folio_jobs SET state = 'done', pages = $2, result = $3, error = NULL, lease_token = "
-                "NULL, "
-                "lease_until = NULL, finished = now() WHERE id = $1",
-                {QByteArray::number(Job.Id), QByteArray::number(Pages), Result ? *Result : QByteArray()},
-                {false, false, true}, {false, false, Result == nullptr});
         // The output takes its place while the row is locked and the state change is not yet committed: a
         // lease lost before this point leaves the output to the worker that holds it.
         if (Commit)

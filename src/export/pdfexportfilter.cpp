@@ -10,11 +10,13 @@
 #include "platform/graphics/metafile.h"
 #include "printer/papersizes.h"
 
+#include <QCryptographicHash>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainterPath>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace folio {
@@ -84,12 +86,13 @@ struct TQRPDFExportFilter::TImpl
     int Catalog = 0, Pages = 0, Resources = 0;
     QList<int> PageObjects;
     std::vector<std::unique_ptr<TPdfFont>> Fonts;
-    QHash<QString, int> FontByFace;      // face identity -> index into Fonts
-    QHash<QString, TTextFont> TextFonts; // logical font and size -> faces
-    QList<int> Images;
-    QList<int> Patterns;                // pattern objects, /P1 onwards
-    QHash<QString, int> PatternByBrush; // hatch style and colour -> index into Patterns
-    std::string Content;                // the page being converted
+    QHash<QString, int> FontByFace;                       // face identity -> index into Fonts
+    QHash<QString, TTextFont> TextFonts;                  // logical font and size -> faces
+    QList<int> Images;                                    // image objects, /Im1 onwards
+    QHash<QByteArray, std::pair<int, QSize>> ImageByHash; // a bitmap's bytes -> its /Im index and pixels
+    QList<int> Patterns;                                  // pattern objects, /P1 onwards
+    QHash<QString, int> PatternByBrush;                   // hatch style and colour -> index into Patterns
+    std::string Content;                                  // the page being converted
 
     // Page conversion state.
     TEmfPlaybackState* St = nullptr;
@@ -133,6 +136,8 @@ struct TQRPDFExportFilter::TImpl
     void Poly(const emf::TRecordView& R, bool Closed, bool Multi);
     void Text(const emf::TRecordView& R);
     void Image(const emf::TRecordView& R);
+    // The /Im index (from 1) of a bitmap record's picture, written on first use; 0 when it cannot be used.
+    int ImageObject(const emf::TRecordView& R, QSize& Pixels);
 };
 
 int TQRPDFExportFilter::TImpl::FontIndex(const QRawFont& Raw)
@@ -729,34 +734,174 @@ void TQRPDFExportFilter::TImpl::Text(const emf::TRecordView& R)
         Dc.CurrentPos = At + QPointF(Width * Ratio / Sx, 0);
 }
 
+namespace {
+
+// What a PDF reader needs to take a JPEG file as it is: its size and colour components, from its frame
+// header. Nothing for a file whose markers run past its end, for 12-bit samples and for CMYK, which
+// readers do not agree on (those are decoded and written as pixels instead).
+struct TJpegFrame
+{
+    int Width = 0, Height = 0, Components = 0;
+};
+
+std::optional<TJpegFrame> JpegFrame(const uchar* B, qsizetype Size)
+{
+    if (Size < 4 || B[0] != 0xFF || B[1] != 0xD8)
+        return std::nullopt;
+    qsizetype At = 2;
+    while (At + 4 <= Size) {
+        if (B[At] != 0xFF)
+            return std::nullopt;
+        const uchar Marker = B[At + 1];
+        if (Marker == 0xFF) {
+            ++At;
+            continue;
+        }
+        if (Marker == 0xD8 || Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD7)) {
+            At += 2;
+            continue;
+        }
+        if (Marker == 0xD9 || Marker == 0xDA)
+            return std::nullopt; // image data before any frame header
+        const qsizetype Length = (B[At + 2] << 8) | B[At + 3];
+        if (Length < 2 || At + 2 + Length > Size)
+            return std::nullopt;
+        const bool Frame =
+            Marker >= 0xC0 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 && Marker != 0xCC;
+        if (Frame) {
+            if (Length < 8)
+                return std::nullopt;
+            const uchar* F = B + At + 4;
+            TJpegFrame J{(F[3] << 8) | F[4], (F[1] << 8) | F[2], F[5]};
+            if (F[0] != 8 || J.Width <= 0 || J.Height <= 0 || (J.Components != 1 && J.Components != 3))
+                return std::nullopt;
+            return J;
+        }
+        At += 2 + Length;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int TQRPDFExportFilter::TImpl::ImageObject(const emf::TRecordView& R, QSize& Pixels)
+{
+    const quint32 OffBmi = R.U32(48), CbBmi = R.U32(52), OffBits = R.U32(56), CbBits = R.U32(60);
+    // The same picture on many pages (a logo in every page header) is embedded once: pictures are
+    // told apart by their bytes.
+    QCryptographicHash Hash(QCryptographicHash::Sha1);
+    Hash.addData(QByteArrayView(R.P + OffBmi, CbBmi));
+    Hash.addData(QByteArrayView(R.P + OffBits, CbBits));
+    Hash.addData(QByteArrayView(R.P + 64, 4)); // colour table usage
+    const QByteArray Key = Hash.result();
+    if (const auto It = ImageByHash.constFind(Key); It != ImageByHash.constEnd()) {
+        Pixels = It->second;
+        return It->first;
+    }
+    const quint32 Compression = CbBmi >= 40 && R.U32(OffBmi) >= 40 ? R.U32(OffBmi + 16) : 0;
+    if (Compression == 4) {
+        if (const std::optional<TJpegFrame> J =
+                JpegFrame(reinterpret_cast<const uchar*>(R.P + OffBits), qsizetype(CbBits))) {
+            // A JPEG goes in as it is: readers decode it themselves.
+            const int Number = Doc->Reserve();
+            QByteArray Dict = "/Type/XObject/Subtype/Image/Width ";
+            pdf::Int(Dict, J->Width);
+            Dict.append("/Height ");
+            pdf::Int(Dict, J->Height);
+            Dict.append(J->Components == 1 ? "/ColorSpace/DeviceGray" : "/ColorSpace/DeviceRGB");
+            Dict.append("/BitsPerComponent 8/Filter/DCTDecode");
+            Doc->StreamObject(Number, Dict, QByteArray::fromRawData(R.P + OffBits, qsizetype(CbBits)), false);
+            Pixels = QSize(J->Width, J->Height);
+            Images.append(Number);
+            ImageByHash.insert(Key, {int(Images.size()), Pixels});
+            return int(Images.size());
+        }
+    }
+    // Everything else is decoded within the page's bitmap budget and written as compressed pixels, its
+    // transparency (a PNG's) as a soft mask.
+    QImage Img = St->DecodeBitmap(R, 48, R.U32(64));
+    if (Img.isNull())
+        return 0;
+    const int Number = Doc->Reserve();
+    bool Alpha = false;
+    if (Img.hasAlphaChannel()) {
+        const QImage A = Img.convertToFormat(QImage::Format_ARGB32);
+        for (int Y = 0; Y < A.height() && !Alpha; ++Y) {
+            const QRgb* Line = reinterpret_cast<const QRgb*>(A.constScanLine(Y));
+            for (int X = 0; X < A.width() && !Alpha; ++X)
+                Alpha = qAlpha(Line[X]) != 255;
+        }
+    }
+    const bool Gray = Img.allGray();
+    int Mask = 0;
+    if (Alpha) {
+        const QImage A = Img.convertToFormat(QImage::Format_ARGB32);
+        QByteArray Bits;
+        Bits.reserve(qsizetype(A.width()) * A.height());
+        for (int Y = 0; Y < A.height(); ++Y) {
+            const QRgb* Line = reinterpret_cast<const QRgb*>(A.constScanLine(Y));
+            for (int X = 0; X < A.width(); ++X)
+                Bits.append(char(qAlpha(Line[X])));
+        }
+        Mask = Doc->Reserve();
+        QByteArray Dict = "/Type/XObject/Subtype/Image/Width ";
+        pdf::Int(Dict, A.width());
+        Dict.append("/Height ");
+        pdf::Int(Dict, A.height());
+        Dict.append("/ColorSpace/DeviceGray/BitsPerComponent 8");
+        Doc->StreamObject(Mask, Dict, Bits);
+    }
+    const QImage Rgb = Img.convertToFormat(Gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const qsizetype Row = qsizetype(Rgb.width()) * (Gray ? 1 : 3);
+    QByteArray Bits;
+    Bits.reserve(Row * Rgb.height());
+    for (int Y = 0; Y < Rgb.height(); ++Y)
+        Bits.append(reinterpret_cast<const char*>(Rgb.constScanLine(Y)), Row);
+    QByteArray Dict = "/Type/XObject/Subtype/Image/Width ";
+    pdf::Int(Dict, Rgb.width());
+    Dict.append("/Height ");
+    pdf::Int(Dict, Rgb.height());
+    Dict.append(Gray ? "/ColorSpace/DeviceGray" : "/ColorSpace/DeviceRGB");
+    Dict.append("/BitsPerComponent 8");
+    if (Mask) {
+        Dict.append("/SMask ");
+        pdf::Int(Dict, Mask);
+        Dict.append(" 0 R");
+    }
+    Doc->StreamObject(Number, Dict, Bits);
+    Pixels = Rgb.size();
+    Images.append(Number);
+    ImageByHash.insert(Key, {int(Images.size()), Pixels});
+    return int(Images.size());
+}
+
 void TQRPDFExportFilter::TImpl::Image(const emf::TRecordView& R)
 {
-    QImage Img;
-    if (!emf::DecodeDib(R, R.U32(48), R.U32(52), R.U32(56), R.U32(60), R.U32(64), &Img).isEmpty() ||
-        Img.isNull())
-        return;
-    const QRect Src(R.I32(32), R.I32(36), R.I32(40), R.I32(44));
-    if (Src.isValid() && Src != Img.rect() && Img.rect().contains(Src))
-        Img = Img.copy(Src);
-    Img = Img.convertToFormat(QImage::Format_RGB888);
+    if (R.U32(52) == 0)
+        return; // no bitmap: a pattern operation
     const QRectF Dest = LogicalToTarget().mapRect(QRectF(R.I32(24), R.I32(28), R.I32(72), R.I32(76)));
-    if (!Finite(Dest.left()) || !Finite(Dest.top()) || !Finite(Dest.width()) || !Finite(Dest.height()))
+    if (!Finite(Dest.left()) || !Finite(Dest.top()) || !Finite(Dest.width()) || !Finite(Dest.height()) ||
+        Dest.isEmpty())
         return;
-    QByteArray Bits;
-    Bits.reserve(qsizetype(Img.width()) * Img.height() * 3);
-    for (int Y = 0; Y < Img.height(); ++Y)
-        Bits.append(reinterpret_cast<const char*>(Img.constScanLine(Y)), qsizetype(Img.width()) * 3);
-    const int Number = Doc->Reserve();
-    QByteArray Dict = "/Type/XObject/Subtype/Image/Width ";
-    pdf::Int(Dict, Img.width());
-    Dict.append("/Height ");
-    pdf::Int(Dict, Img.height());
-    Dict.append("/ColorSpace/DeviceRGB/BitsPerComponent 8");
-    Doc->StreamObject(Number, Dict, Bits);
-    Images.append(Number);
+    QSize Pixels;
+    const int Index = ImageObject(R, Pixels);
+    if (!Index || Pixels.isEmpty())
+        return;
+    // The record shows the part Src of the bitmap in Dest: the whole bitmap is placed so that Src lands
+    // on Dest, and cut to Dest.
+    const QRect Whole(QPoint(0, 0), Pixels);
+    QRect Src(R.I32(32), R.I32(36), R.I32(40), R.I32(44));
+    if (!Src.isValid() || !Whole.contains(Src))
+        Src = Whole;
+    const double Sx = Dest.width() / Src.width(), Sy = Dest.height() / Src.height();
+    const QRectF Placed(Dest.left() - Src.left() * Sx, Dest.top() - Src.top() * Sy, Pixels.width() * Sx,
+                        Pixels.height() * Sy);
     Content.append("q ");
-    pdf::Reals(Content, {Dest.width(), 0.0, 0.0, -Dest.height(), Dest.left(), Dest.bottom()}, "cm/Im");
-    pdf::Int(Content, Images.size());
+    if (Src != Whole)
+        pdf::Reals(Content, {Dest.left(), Dest.top(), Dest.width(), Dest.height()}, "re W n ");
+    pdf::Reals(Content, {Placed.width(), 0.0, 0.0, -Placed.height(), Placed.left(), Placed.bottom()},
+               "cm/Im");
+    pdf::Int(Content, Index);
     Content.append(" Do Q\n");
 }
 

@@ -122,7 +122,56 @@ private Q_SLOTS:
         QCOMPARE(Text.section(QLatin1Char('\n'), 0, 0), Title);
         QCOMPARE(Text.count(QStringLiteral("row ")), Rows);
     }
+    // A report variable takes the kind of the value it is stored with: a number, true or false.
+    void variablesAreTypedByTheirStoredValue_data()
+    {
+        QTest::addColumn<QStringList>("Params");
+        QTest::addColumn<QString>("Said"); // the report's first line, or the error
+        QTest::newRow("stored values print without parameters") << QStringList{} << "1 yes";
+        QTest::newRow("a number and a truth value") << QStringList{"RATE=2.25", "FLAG=false"} << "4.5 no";
+        QTest::newRow("a whole number is a number too") << QStringList{"RATE=3", "FLAG=yes"} << "6 yes";
+        QTest::newRow("a number variable refuses text")
+            << QStringList{"RATE=x"} << "folio export: parameter RATE wants a number, not 'x'";
+        QTest::newRow("a truth variable refuses other words")
+            << QStringList{"FLAG=maybe"} << "folio export: parameter FLAG wants true or false, not 'maybe'";
+    }
+    void variablesAreTypedByTheirStoredValue()
+    {
+        QFETCH(QStringList, Params);
+        QFETCH(QString, Said);
+        const QString Def = FDir.filePath(QStringLiteral("kinds.qrd"));
+        QFile F(Def);
+        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write("object R: TQRReport\n"
+                "  Page.Values = (100 2970 100 2100 100 100 0)\n"
+                "  Functions.Strings = (\n"
+                "    'RATE'\n"
+                "    'FLAG')\n"
+                "  Functions.DATA = (\n"
+                "    '0.5'\n"
+                "    'True')\n"
+                "  object TitleBand: TQRBand\n"
+                "    Size.Values = (100 1900)\n"
+                "    BandType = rbTitle\n"
+                "    object Title: TQRExpr\n"
+                "      Size.Values = (50 0 10 1500)\n"
+                "      Expression = 'STR(RATE * 2) + '' '' + IF(FLAG, ''yes'', ''no'')'\n"
+                "    end\n"
+                "  end\n"
+                "end\n");
+        F.close();
+        const QString Out = FDir.filePath(QStringLiteral("kinds.txt"));
+        QFile::remove(Out);
+        QStringList Args{QStringLiteral("export"), Def, QStringLiteral("-o"), Out};
+        for (const QString& P : Params)
+            Args << QStringLiteral("--param") << P;
+        FOLIO_RUN(R, Args);
+        QFile Text(Out);
+        const QString First = Text.open(QIODevice::ReadOnly) ? QString::fromUtf8(Text.readLine()).trimmed()
+                                                             : R.Err.section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(First, Said);
+        QCOMPARE(R.ExitCode, Said.startsWith(QLatin1String("folio")) ? 2 : 0);
+    }
 };
-
 QTEST_GUILESS_MAIN(TestParams)
 #include "test_params.moc"

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void textAlignmentPlacesTheReferencePoint_data();
     void textAlignmentPlacesTheReferencePoint();
     void clippingAndRemoval();
+    void vectorDrawingAgreesAndKeepsTheCanvasState_data();
+    void vectorDrawingAgreesAndKeepsTheCanvasState();
 };
 
 void TCanvasTest::fontSizeAndHeightAt96Ppi_data()
@@ -317,6 +319,58 @@ void TCanvasTest::clippingAndRemoval()
     QCOMPARE(QColor(Img.pixel(20, 15)), QColor(Qt::white));
     QCOMPARE(QColor(Img.pixel(34, 34)), QColor(Qt::blue));
     QCOMPARE(QColor(Img.pixel(35, 34)), QColor(Qt::white));
+}
+
+void TCanvasTest::vectorDrawingAgreesAndKeepsTheCanvasState_data()
+{
+    QTest::addColumn<bool>("Recorded");
+    QTest::newRow("recorded into a page") << true;
+    QTest::newRow("painted at once") << false;
+}
+
+void TCanvasTest::vectorDrawingAgreesAndKeepsTheCanvasState()
+{
+    // A vector drawing between two fills of the canvas: its figures are cut to its box and sharp, and the
+    // canvas's brush and clipping are the same after it (a recorder that let the drawing's objects stay
+    // selected would fill the second box in the drawing's colour).
+    QFETCH(bool, Recorded);
+    auto Draw = [](TCanvas& C) {
+        C.Brush()->SetColor(clRed);
+        C.FillRect(QRect(10, 10, 20, 20));
+        C.DrawVector(QRect(40, 10, 30, 30), [](QPainter& P) {
+            P.setPen(Qt::NoPen);
+            P.setBrush(QColor(0, 0, 255));
+            P.drawEllipse(QRectF(35, 5, 40, 40)); // larger than the box: cut to it
+            P.setBrush(QColor(0, 160, 0));
+            P.translate(50, 50);
+            P.scale(2, 2);
+            P.drawRect(QRectF(0, 0, 5, 5)); // through a transform: (50, 50) to (60, 60), outside the box
+        });
+        C.FillRect(QRect(80, 10, 20, 20));
+    };
+    QImage Img = WhitePage();
+    if (Recorded) {
+        TMetafile M;
+        M.SetWidth(Img.width());
+        M.SetHeight(Img.height());
+        {
+            TMetafileCanvas C(&M);
+            Draw(C);
+        }
+        TMetafile Loaded;
+        Loaded.LoadFromBytes(M.SaveToBytes()); // the records pass the checks of a stored page
+        Img = Loaded.ToImage();
+    } else {
+        QPainter P(&Img);
+        TPainterCanvas C(P);
+        Draw(C);
+    }
+    QCOMPARE(QColor(Img.pixel(20, 20)), QColor(Qt::red));
+    QCOMPARE(QColor(Img.pixel(90, 20)), QColor(Qt::red));
+    QCOMPARE(QColor(Img.pixel(55, 25)), QColor(0, 0, 255));
+    QCOMPARE(QColor(Img.pixel(45, 15)), QColor(0, 0, 255)); // inside the ellipse, inside the box
+    QCOMPARE(QColor(Img.pixel(72, 25)), QColor(Qt::white)); // inside the ellipse, outside the box
+    QCOMPARE(QColor(Img.pixel(55, 55)), QColor(Qt::white)); // the square lies outside the box
 }
 
 QTEST_MAIN(TCanvasTest)

@@ -178,6 +178,23 @@ QByteArray PngPatternBrush(qint32 Slot, const QByteArray& Png)
     return Record(U_EMR_CREATEDIBPATTERNBRUSHPT, {Slot, 0, 32, 40, 72, qint32(Png.size())}, Bmi + Png);
 }
 
+// A STRETCHDIBITS record drawing an embedded PNG (Compression 5) or JPEG (4) of Width x Height pixels, as
+// the header says, into (0, 0, 200, 100).
+QByteArray EmbeddedBitmap(const QByteArray& File, qint32 Width, qint32 Height, quint32 Compression = 5)
+{
+    QByteArray Bmi(40, '\0');
+    SetU32(Bmi, 0, 40);
+    SetU32(Bmi, 4, quint32(Width));
+    SetU32(Bmi, 8, quint32(Height));
+    qToLittleEndian<quint16>(1, Bmi.data() + 12);
+    SetU32(Bmi, 16, Compression);
+    SetU32(Bmi, 20, quint32(File.size()));
+    return Record(U_EMR_STRETCHDIBITS,
+                  {0, 0, 200, 100, 0, 0, 0, 0, Width, Height, 80, 40, 120, qint32(File.size()), 0, 0x00CC0020,
+                   200, 100},
+                  Bmi + File);
+}
+
 QStringList EmfFiles(const QString& Folder)
 {
     return QDir(test::EmfData(Folder)).entryList({QStringLiteral("*.emf")}, QDir::Files, QDir::Name);
@@ -481,6 +498,19 @@ void TMetafileTest::brokenPicturesAreRefused_data()
     SetU32(B, 60, 1000);
     SetU32(B, 64, 100);
     QTest::newRow("description outside the header") << B << "description";
+    // Bitmap records that embed a PNG or JPEG file: every size is checked before anything is read.
+    const QByteArray Png = PngHeaderOnly(4, 4);
+    QTest::newRow("embedded PNG of width 0")
+        << MakePicture({EmbeddedBitmap(Png, 0, 4)}) << "bitmap size 0 x 4";
+    QTest::newRow("embedded JPEG of a height past any bitmap")
+        << MakePicture({EmbeddedBitmap("\xFF\xD8\xFF", 4, -0x7FFFFFFF, 4)}) << "bitmap size";
+    B = EmbeddedBitmap(Png, 4, 4);
+    SetU32(B, 60, 0xFFFFFF00);
+    QTest::newRow("embedded PNG whose byte count runs past the record")
+        << MakePicture({B}) << "outside its record";
+    B = EmbeddedBitmap(Png, 4, 4);
+    SetU32(B, 60, 0);
+    QTest::newRow("embedded PNG of no bytes") << MakePicture({B}) << "without bytes";
 }
 
 void TMetafileTest::brokenPicturesAreRefused()
@@ -629,6 +659,8 @@ void TMetafileTest::hostilePicturesPlayWithinBounds_data()
     QTest::newRow("16 pattern brushes of 6000 x 6000 pixels")
         << MakePicture(Brushes + QList{Record(U_EMR_RECTANGLE, {0, 0, 201, 101})}) << false
         << "bitmap budget";
+    QTest::newRow("bitmap record embedding a PNG of 6000 x 6000 pixels")
+        << MakePicture({EmbeddedBitmap(PngHeaderOnly(6000, 6000), 6000, 6000)}) << false << "bitmap budget";
     QTest::newRow("pattern brush the image library cannot decode")
         << MakePicture({PngPatternBrush(1, PngHeaderOnly(5790, 5790)), Record(U_EMR_SELECTOBJECT, {1}),
                         Record(U_EMR_RECTANGLE, {0, 0, 201, 101})})

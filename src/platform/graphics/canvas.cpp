@@ -154,6 +154,19 @@ void TCanvas::StretchDraw(const QRect& R, const QImage& Image)
         DoStretchDraw(R, Image);
 }
 
+void TCanvas::StretchDrawEncoded(const QRect& R, const QByteArray& Bytes, bool Jpeg, const QSize& PixelSize)
+{
+    if (!Bytes.isEmpty() && PixelSize.width() > 0 && PixelSize.height() > 0 && R.width() > 0 &&
+        R.height() > 0)
+        DoStretchDrawEncoded(R, Bytes, Jpeg, PixelSize);
+}
+
+void TCanvas::DrawVector(const QRect& Clip, const std::function<void(QPainter&)>& Paint)
+{
+    if (Clip.width() > 0 && Clip.height() > 0 && Paint)
+        DoDrawVector(Clip, Paint);
+}
+
 void TCanvas::StretchDraw(const QRect& R, const TMetafile& Picture)
 {
     if (!Picture.Empty())

@@ -15,6 +15,7 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 namespace folio {
 
@@ -90,6 +91,13 @@ public:
 
     // Draws an image or a picture stretched into a rectangle.
     void StretchDraw(const QRect& R, const QImage& Image);
+    // Draws a JPEG or PNG file's bytes stretched into a rectangle; PixelSize is the size its header gives.
+    // Recorders keep the file as it is (a page then holds the compressed picture, and a JPEG reaches a
+    // PDF unchanged); painters decode it. The caller has checked that the bytes decode.
+    void StretchDrawEncoded(const QRect& R, const QByteArray& Bytes, bool Jpeg, const QSize& PixelSize);
+    // Vector drawing: Paint draws with a QPainter whose coordinates are the canvas's device pixels, cut
+    // to Clip. Recorders keep every figure as a vector figure, so that it stays sharp at any resolution.
+    void DrawVector(const QRect& Clip, const std::function<void(QPainter&)>& Paint);
     void StretchDraw(const QRect& R, const TMetafile& Picture);
     void Draw(int X, int Y, const TMetafile& Picture);
 
@@ -107,6 +115,9 @@ protected:
     virtual void DoRemoveClipping() = 0;
     virtual void DoStretchDraw(const QRect& R, const QImage& Image) = 0;
     virtual void DoStretchDraw(const QRect& R, const TMetafile& Picture) = 0;
+    virtual void DoStretchDrawEncoded(const QRect& R, const QByteArray& Bytes, bool Jpeg,
+                                      const QSize& PixelSize) = 0;
+    virtual void DoDrawVector(const QRect& Clip, const std::function<void(QPainter&)>& Paint) = 0;
     // Called after a mode setter changed the value.
     virtual void ModeChanged() {}
 

@@ -153,6 +153,12 @@ QString DecodeDib(const TRecordView& R, quint32 OffBmi, quint32 CbBmi, quint32 O
         ClrUsed = R.U32(OffBmi + 32);
     }
     if (Compression == 4 || Compression == 5) { // embedded JPEG or PNG
+        // The header's size is what readers lay the picture out by: it must be one a bitmap can have.
+        if (Width <= 0 || Height == 0 || Height == INT32_MIN || Width > MaxDibSide ||
+            std::abs(Height) > MaxDibSide)
+            return QStringLiteral("bitmap size %1 x %2 invalid").arg(Width).arg(Height);
+        if (CbBits == 0)
+            return QStringLiteral("embedded picture without bytes");
         if (!Out)
             return QString();
         const char* Kind = Compression == 4 ? "JPEG" : "PNG";

@@ -1,6 +1,8 @@
 #include "platform/graphics/metafilecanvas.h"
 
 #include "platform/graphics/emfformat.h"
+#include "platform/graphics/emfpaintdevice.h"
+#include "platform/graphics/emfplaybackstate.h"
 
 #include <QPainter>
 #include <cmath>
@@ -10,7 +12,9 @@ namespace folio {
 
 namespace {
 
-constexpr quint32 Handles = 7; // slot 0 reserved; two slots each for pen, brush and font
+// Slot 0 reserved; two slots each for pen, brush and font, and two for the brushes of vector drawings.
+constexpr quint32 Handles = 9;
+constexpr quint32 VectorSlot = 7;
 constexpr quint32 NullBrush = emf::StockBit | 5;
 constexpr quint32 NullPen = emf::StockBit | 8;
 
@@ -451,7 +455,9 @@ void TMetafileCanvas::DoRemoveClipping()
 
 void TMetafileCanvas::DoStretchDraw(const QRect& R, const QImage& Image)
 {
-    if (FClosed)
+    // An image past what any reader of the page will decode is not recorded at all (and its byte count
+    // could not be a record's size).
+    if (FClosed || qint64(Image.width()) * Image.height() > TEmfPlaybackState::MaxBitmapPixels)
         return;
     const QImage Img = Image.convertToFormat(QImage::Format_RGB32);
     const quint32 W = static_cast<quint32>(Img.width()), H = static_cast<quint32>(Img.height());
@@ -482,6 +488,62 @@ void TMetafileCanvas::DoStretchDraw(const QRect& R, const QImage& Image)
     for (quint32 Y = 0; Y < H; ++Y)
         std::memcpy(P + 120 + Y * W * 4, Img.constScanLine(static_cast<int>(H - 1 - Y)), W * 4);
     Bound(R.left(), R.top(), qint64(R.right()), qint64(R.bottom()));
+}
+
+void TMetafileCanvas::DoStretchDrawEncoded(const QRect& R, const QByteArray& Bytes, bool Jpeg,
+                                           const QSize& PixelSize)
+{
+    // STRETCHDIBITS with a JPEG (BI_JPEG) or PNG (BI_PNG) bitmap: the file's bytes stand for the bits.
+    if (FClosed || Bytes.size() > (qsizetype(1) << 30))
+        return;
+    const quint32 Count = static_cast<quint32>(Bytes.size());
+    char* P = Begin(U_EMR_STRETCHDIBITS, 80 + 40 + ((Count + 3) & ~3u));
+    Put(P, 8, static_cast<quint32>(R.left()));
+    Put(P, 12, static_cast<quint32>(R.top()));
+    Put(P, 16, static_cast<quint32>(R.right()));
+    Put(P, 20, static_cast<quint32>(R.bottom()));
+    Put(P, 24, static_cast<quint32>(R.left()));
+    Put(P, 28, static_cast<quint32>(R.top()));
+    Put(P, 40, static_cast<quint32>(PixelSize.width()));
+    Put(P, 44, static_cast<quint32>(PixelSize.height()));
+    Put(P, 48, 80);
+    Put(P, 52, 40);
+    Put(P, 56, 120);
+    Put(P, 60, Count);
+    Put(P, 68, 0x00CC0020); // SRCCOPY
+    Put(P, 72, static_cast<quint32>(R.width()));
+    Put(P, 76, static_cast<quint32>(R.height()));
+    char* Bmi = P + 80;
+    Put(Bmi, 0, 40);
+    Put(Bmi, 4, static_cast<quint32>(PixelSize.width()));
+    Put(Bmi, 8, static_cast<quint32>(PixelSize.height()));
+    qToLittleEndian<quint16>(1, Bmi + 12);
+    Put(Bmi, 16, Jpeg ? 4 : 5); // BI_JPEG, BI_PNG
+    Put(Bmi, 20, Count);
+    std::memcpy(P + 120, Bytes.constData(), Count);
+    Bound(R.left(), R.top(), qint64(R.right()), qint64(R.bottom()));
+}
+
+void TMetafileCanvas::DoDrawVector(const QRect& Clip, const std::function<void(QPainter&)>& Paint)
+{
+    if (FClosed)
+        return;
+    TEmfPaintDevice Device(FPicture->Width(), FPicture->Height(), Clip, VectorSlot);
+    {
+        QPainter Painter(&Device);
+        Paint(Painter);
+    }
+    const QByteArray Records = Device.Records();
+    // The block saves and restores the device context: what the canvas knows it selected stays true.
+    for (qsizetype At = 0; At + 8 <= Records.size();) {
+        const quint32 Size = qFromLittleEndian<quint32>(Records.constData() + At + 4);
+        FOffsets.append(static_cast<quint32>(FBody.size() + At + emf::HeaderSize));
+        At += Size;
+    }
+    FBody.append(Records);
+    const QRect B = Device.Bounds().intersected(Clip);
+    if (!B.isEmpty())
+        Bound(B.left(), B.top(), qint64(B.right()), qint64(B.bottom()));
 }
 
 void TMetafileCanvas::DoStretchDraw(const QRect& R, const TMetafile& Picture)

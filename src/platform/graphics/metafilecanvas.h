@@ -37,6 +37,9 @@ protected:
     void DoRemoveClipping() override;
     void DoStretchDraw(const QRect& R, const QImage& Image) override;
     void DoStretchDraw(const QRect& R, const TMetafile& Picture) override;
+    void DoStretchDrawEncoded(const QRect& R, const QByteArray& Bytes, bool Jpeg,
+                              const QSize& PixelSize) override;
+    void DoDrawVector(const QRect& Clip, const std::function<void(QPainter&)>& Paint) override;
 
 private:
     enum TSelect { sPen = 1, sBrush = 2, sFont = 4, sText = 8 };

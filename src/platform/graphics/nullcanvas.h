@@ -27,6 +27,8 @@ protected:
     void DoRemoveClipping() override {}
     void DoStretchDraw(const QRect&, const QImage&) override {}
     void DoStretchDraw(const QRect&, const TMetafile&) override {}
+    void DoStretchDrawEncoded(const QRect&, const QByteArray&, bool, const QSize&) override {}
+    void DoDrawVector(const QRect&, const std::function<void(QPainter&)>&) override {}
 };
 
 } // namespace folio

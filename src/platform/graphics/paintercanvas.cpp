@@ -146,4 +146,20 @@ void TPainterCanvas::DoStretchDraw(const QRect& R, const TMetafile& Picture)
     Picture.Play(FPainter, QRectF(R));
 }
 
+void TPainterCanvas::DoStretchDrawEncoded(const QRect& R, const QByteArray& Bytes, bool Jpeg, const QSize&)
+{
+    QImage Img;
+    if (Img.loadFromData(Bytes, Jpeg ? "JPEG" : "PNG"))
+        DoStretchDraw(R, Img);
+}
+
+void TPainterCanvas::DoDrawVector(const QRect& Clip, const std::function<void(QPainter&)>& Paint)
+{
+    FPainter.save();
+    FPainter.setClipRect(Clip, FPainter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    FPainter.setRenderHint(QPainter::Antialiasing, true);
+    Paint(FPainter);
+    FPainter.restore();
+}
+
 } // namespace folio

@@ -34,6 +34,9 @@ protected:
     void DoRemoveClipping() override;
     void DoStretchDraw(const QRect& R, const QImage& Image) override;
     void DoStretchDraw(const QRect& R, const TMetafile& Picture) override;
+    void DoStretchDrawEncoded(const QRect& R, const QByteArray& Bytes, bool Jpeg,
+                              const QSize& PixelSize) override;
+    void DoDrawVector(const QRect& Clip, const std::function<void(QPainter&)>& Paint) override;
 
 private:
     void Realize(); // copies the canvas state into the GDI painter
