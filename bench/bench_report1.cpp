@@ -8,7 +8,11 @@
 // "save=during" starts saving the report file with the first page, so that it is written while the pages are
 // built (as folio render does), instead of copying the page store at the end.
 // "compress" stores the pages compressed.
+// Then "Page N of M": the report gets a page footer and is built once in one pass with "Page N" in it and
+// once with DoublePass and "Page N of M", and the cost of counting the pages first is printed as a ratio.
 // Usage: bench_report1 [RECORDS] [FOLDER] [ledger] [writer=on|off] [save=during] [compress]
+#include "controls/expr.h"
+#include "engine/band.h"
 #include "engine/report.h"
 #include "expr/environment.h"
 #include "platform/core/reader.h"
@@ -120,5 +124,38 @@ int main(int argc, char** argv)
                 Clock.nsecsElapsed() / 1e9);
     std::printf("resident before build %.1f MiB, after %.1f MiB, peak %.1f MiB\n", Before,
                 bench::StatusMegabytes("VmRSS:"), bench::StatusMegabytes("VmHWM:"));
+
+    // "Page N of M" in a page footer: one pass that cannot know M against the double pass that can.
+    Printer.reset();
+    Report->SetOnEndPage({});
+    TQRBand* Footer = Report->CreateBandOfType(rbPageFooter);
+    Footer->Size()->SetHeight(10); // millimetres, the report's unit
+    auto* PageText = new TQRExpr(Footer);
+    PageText->Size()->SetLeft(0);
+    PageText->Size()->SetTop(2);
+    PageText->Size()->SetWidth(80);
+    PageText->Size()->SetHeight(5);
+    double Seconds[2] = {0, 0};
+    for (const bool Double : {false, true}) {
+        Report->SetDoublePass(Double);
+        PageText->SetExpression(Double ? QStringLiteral("'Page ' + STR(PAGENUMBER) + ' of ' + STR(PAGECOUNT)")
+                                       : QStringLiteral("'Page ' + STR(PAGENUMBER)"));
+        Clock.restart();
+        Printer = Report->BuildToPageStore();
+        Seconds[Double] = Clock.nsecsElapsed() / 1e9;
+        if (!Printer) {
+            std::fprintf(stderr, "bench_report1: the report refused to build\n");
+            return 1;
+        }
+        std::printf("%s  %9d pages    %8.2f s  %12.0f records/s\n",
+                    Double ? "double pass, Page N of M" : "single pass, Page N     ",
+                    Printer->PagesProduced(), Seconds[Double],
+                    Seconds[Double] > 0 ? Records / Seconds[Double] : 0.0);
+        for (const QString& Warning : Report->RunWarnings())
+            std::printf("  warning: %s\n", qPrintable(Warning));
+        Printer.reset();
+    }
+    std::printf("double pass costs %.2f times a single pass (goal at most 1.6)\n",
+                Seconds[0] > 0 ? Seconds[1] / Seconds[0] : 0.0);
     return 0;
 }

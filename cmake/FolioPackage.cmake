@@ -17,7 +17,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/FolioConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/FolioConfigVersion.cmake
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/FolioConfig.cmake ${PROJECT_BINARY_DIR}/FolioConfigVersion.cmake
-              ${PROJECT_SOURCE_DIR}/cmake/FindUemf.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/FindUemf.cmake ${PROJECT_SOURCE_DIR}/cmake/FindZint.cmake
         DESTINATION ${FOLIO_CMAKE_DIR} COMPONENT development)
 
 # pkg-config: the libraries in link order (users before what they use), then what they need from the system.

@@ -1,7 +1,9 @@
 // Fuzzes the layout: the bytes describe a small report (paper, margins, columns, options, bands of any
 // kind and height with forced breaks, alignment, frames and stretching text, groups) over a small
 // counting table, and the report is built. No build may crash, hang or run on without end: a build that
-// makes more pages than its rows and text can explain is a finding.
+// makes more pages than its rows and text can explain is a finding. The last bytes may add a barcode and
+// ask for a double-pass build, whose two passes must make the same number of pages (no handler varies).
+#include "controls/barcode.h"
 #include "controls/label.h"
 #include "engine/group.h"
 #include "expr/qrerror.h"
@@ -152,6 +154,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         Previous = B;
     }
 
+    // Read last, so that the inputs of the corpus made before keep their meaning.
+    if (Previous && In.Bit()) {
+        auto* Code = new TQRBarcode(Previous);
+        Code->Size()->SelectUnit(TQRUnit::Native);
+        Code->Size()->SetLeft(In.Word() % 3000);
+        Code->Size()->SetTop(In.Word() % 3000);
+        Code->Size()->SetWidth(In.Word() % 3000);
+        Code->Size()->SetHeight(In.Word() % 3000);
+        Code->SetSymbology(static_cast<TQRBarcode::TQRSymbology>(In.Pick(TQRBarcode::MaxiCode + 1)));
+        Code->SetRotation(static_cast<TQRBarcode::TQRBarcodeRotation>(In.Pick(4)));
+        Code->SetNativeModuleWidth(1 + In.Pick(100));
+        Code->SetText(TextOf(In, In.Pick(4)));
+    }
+    R->SetDoublePass(In.Bit());
+
     // Each row, band and line of text may take a page (and each column of one), with a few pages of
     // headers besides: anything beyond is a chain of pages that should not exist.
     const long long Bound = (4LL + Records) * (Bands + 1) * 4 * (TextLines + 2) + 16;
@@ -168,6 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         if (!R->BuildToPageStore())
             std::abort();
     } catch (const EQRError&) {
+        return 0;
     }
+    for (const QString& Warning : R->RunWarnings())
+        if (Warning.contains(QLatin1String("PAGECOUNT"))) {
+            std::fprintf(stderr, "fuzz_layout: %s\n", qPrintable(Warning));
+            std::abort();
+        }
     return 0;
 }

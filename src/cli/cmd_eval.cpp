@@ -3,6 +3,7 @@
 #include "expr/environment.h"
 #include "expr/evaluator.h"
 #include "expr/library.h"
+#include "expr/runtotals.h"
 #include "platform/text/formatsettings.h"
 
 #include <QLocale>
@@ -38,6 +39,8 @@ int RunEval(const QStringList& Args)
         SetFormatSettings(TFormatSettings::FromLocale(L));
     }
     InitializeEvaluator();
+    // PAGECOUNT is known here too, to say that only a double-pass build gives it.
+    RegisterRunFunctions();
     TQREvaluator E;
     E.Compile(Expression);
     const TQREvValue V = E.Compute();
@@ -54,6 +57,7 @@ int RunEval(const QStringList& Args)
 int RunFunctions(const QStringList& Args)
 {
     TArguments(Args, {}).Words({});
+    RegisterRunFunctions();
     const TQRFunctionLibrary& L = BuiltinFunctions();
     int Width = 0;
     for (int I = 0; I < L.Count(); ++I)

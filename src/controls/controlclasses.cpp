@@ -1,6 +1,7 @@
 // The printable controls in the class registry.
 #include "controls/controlclasses.h"
 
+#include "controls/barcode.h"
 #include "controls/dbimage.h"
 #include "controls/dbtext.h"
 #include "controls/expr.h"
@@ -17,6 +18,7 @@ void RegisterControlClasses()
     RegisterClass<TQRLabel>(QStringLiteral("TQRLabel"));
     RegisterClass<TQRDBText>(QStringLiteral("TQRDBText"));
     RegisterClass<TQRExpr>(QStringLiteral("TQRExpr"));
+    RegisterClass<TQRBarcode>(QStringLiteral("TQRBarcode"));
     RegisterClass<TQRImage>(QStringLiteral("TQRImage"));
     RegisterClass<TQRDBImage>(QStringLiteral("TQRDBImage"));
 }

@@ -5,6 +5,7 @@
 #include "engine/group.h"
 #include "engine/report.h"
 #include "engine/subdetail.h"
+#include "expr/runtotals.h"
 #include "platform/core/classregistry.h"
 
 namespace folio {
@@ -16,6 +17,8 @@ void RegisterEngineClasses()
     RegisterClass<TQRChildBand>(QStringLiteral("TQRChildBand"));
     RegisterClass<TQRGroup>(QStringLiteral("TQRGroup"));
     RegisterClass<TQRSubDetail>(QStringLiteral("TQRSubDetail"));
+    // The page total of a double-pass build is the engine's to give.
+    RegisterRunFunctions();
 }
 
 } // namespace folio

@@ -5,7 +5,8 @@
 
 namespace folio {
 
-// Makes TQRReport, TQRBand and TQRChildBand creatable by name when definitions are read.
+// Makes TQRReport, TQRBand and TQRChildBand creatable by name when definitions are read, and adds the
+// engine's function PAGECOUNT to the function library.
 FOLIO_EXPORT void RegisterEngineClasses();
 
 } // namespace folio

@@ -78,6 +78,7 @@ TQRCustomReport::TQRCustomReport(TComponent* AOwner)
       FBands(new TQRReportBands(this))
 {
     SetPagesFromFile(false);
+    RegisterRunFunctions();
     // The window holding a report keeps its design size.
     if (AOwner && AOwner->metaObject()->indexOfProperty("Scaled") >= 0)
         AOwner->setProperty("Scaled", false);
@@ -611,14 +612,7 @@ void TQRCustomReport::BuildPages()
     }
     FIdle = false;
     FCancelRequested = false;
-    FRunComplete = false;
-    FHeaderJustPrinted = false;
-    FColumnBreakArmed = false;
-    FStartingColumn = false;
-    FFreshPage = FFreshColumn = 0;
-    FFreshCursorY = -1;
     FRunWarnings.clear();
-    BreakInProgress = false;
     FRunDataSets = std::make_unique<TQRDataSetList>();
     // However the build ends, the report is idle again and can build once more.
     struct TIdleAgain
@@ -629,6 +623,9 @@ void TQRCustomReport::BuildPages()
         {
             R->FRunDataSets.reset();
             R->SetVisible(WasVisible);
+            R->FTotals.FirstPass = false;
+            if (R->FReportPrinter)
+                R->FReportPrinter->SetCountOnly(false);
             R->FIdle = true;
         }
     } IdleAgain{this, WasVisible};
@@ -639,6 +636,49 @@ void TQRCustomReport::BuildPages()
     FireBeforePrint(PrintReport);
     if (!PrintReport)
         return;
+
+    FTotals = TQRRunTotals();
+    FTotals.DoublePass = FDoublePass;
+    const TQRRunTotals::TScope Totals(&FTotals);
+    if (FDoublePass) {
+        // Each pass adds the datasets of the controllers to the ones collected here.
+        const TQRDataSetList Collected = *FRunDataSets;
+        // The counting pass: the same layout with nothing recorded, for the total PAGECOUNT gives.
+        FTotals.FirstPass = true;
+        FReportPrinter->SetCountOnly(true);
+        RunPass();
+        FReportPrinter->SetCountOnly(false);
+        FTotals.FirstPass = false;
+        FTotals.PageCount = FCurrentPage;
+        if (FCancelRequested || FReportPrinter->OutputCancelled()) {
+            // Stopped while counting: the output ends as a cancelled one, with no pages.
+            FReportPrinter->OpenOutput();
+            FReportPrinter->AbandonOutput();
+            return;
+        }
+        // What the printed pages could not show as designed is what the second pass says.
+        FRunWarnings.clear();
+        *FRunDataSets = Collected;
+    }
+    RunPass();
+    if (FDoublePass && FCurrentPage != FTotals.PageCount && !FCancelRequested &&
+        !FReportPrinter->OutputCancelled())
+        AddRunWarning(QStringLiteral("the pages were counted as %1 but the report made %2: PAGECOUNT printed "
+                                     "a wrong total (a handler or a stretching band laid the two passes out "
+                                     "differently)")
+                          .arg(FTotals.PageCount)
+                          .arg(FCurrentPage));
+}
+
+void TQRCustomReport::RunPass()
+{
+    FRunComplete = false;
+    FHeaderJustPrinted = false;
+    FColumnBreakArmed = false;
+    FStartingColumn = false;
+    FFreshPage = FFreshColumn = 0;
+    FFreshCursorY = -1;
+    BreakInProgress = false;
 
     const TQRUnit KeptUnit = Units();
     bool Opened = false, Activated = false, Prepared = false, Started = false;

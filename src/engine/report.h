@@ -5,6 +5,7 @@
 #include "engine/basepanel.h"
 #include "engine/page.h"
 #include "expr/environment.h"
+#include "expr/runtotals.h"
 #include "platform/core/visibility.h"
 #include "platform/data/dataset.h"
 #include "printer/printer.h"
@@ -166,6 +167,12 @@ public:
     bool Idle() const { return FIdle; }
     bool CancelRequested() const { return FCancelRequested; }
     bool RunComplete() const { return FRunComplete; }
+    // The counting pass of a DoublePass build is running: pages are laid out and counted but not kept.
+    // Handlers that fire in both passes (OnStartPage, OnEndPage, OnNeedData, a band's BeforePrint) read it
+    // to do their side effects once.
+    bool FirstPass() const { return FTotals.FirstPass; }
+    // The page total of the current DoublePass build (what PAGECOUNT gives); 0 before it is counted.
+    int PageCount() const { return FTotals.FirstPass ? 0 : FTotals.PageCount; }
     int CurrentPage() const { return FCurrentPage; }
     int CurrentColumn() const { return FCurrentColumn; }
     int CursorX() const { return FCursorX; }
@@ -273,6 +280,10 @@ public:
     void SetPrevShowSearch(bool V) { FPrevShowSearch = V; }
     TQRZoomState PrevInitialZoom() const { return FPrevInitialZoom; }
     void SetPrevInitialZoom(TQRZoomState V) { FPrevInitialZoom = V; }
+    // Build twice: first only counting the pages (none is recorded), then for real with PAGECOUNT holding
+    // the total. Off by default: a single pass costs half as much.
+    bool DoublePass() const { return FDoublePass; }
+    void SetDoublePass(bool Value) { FDoublePass = Value; }
 
     // ---- Events (a handler set in code, or a handler named in the definition) ----
 
@@ -362,6 +373,8 @@ protected:
 
 private:
     void CollectDataSets(TComponent* Holder);
+    // One pass of the build: the output opened, the data loop run, the output closed or abandoned.
+    void RunPass();
     void ReleasePrinter(TQRPrinter* Printer);
 
     TQRPage* FPage;
@@ -383,6 +396,7 @@ private:
     bool FPrevShowThumbs = true;
     bool FPrevShowSearch = true;
     TQRZoomState FPrevInitialZoom = TQRZoomState::qrZoomToFit;
+    bool FDoublePass = false;
 
     // Run state.
     bool FIdle = true;
@@ -399,6 +413,7 @@ private:
     bool FStartingColumn = false;
     int FFreshPage = 0, FFreshColumn = 0, FFreshCursorY = -1;
     QStringList FRunWarnings;
+    TQRRunTotals FTotals;                 // what PAGECOUNT reads during a build
     TQRPrinter* FReportPrinter = nullptr; // owned
     QList<TQRPrinter*> FShowingPrinters;  // printers of earlier previews still open, owned
     std::unique_ptr<TQRDataSetList> FRunDataSets;
@@ -451,6 +466,7 @@ class FOLIO_EXPORT TQRReport : public TQRCustomReport
     Q_CLASSINFO("default:PrevShowThumbs", "True")
     Q_CLASSINFO("default:PrevShowSearch", "True")
     Q_CLASSINFO("default:PrevInitialZoom", "qrZoomToFit")
+    Q_CLASSINFO("default:DoublePass", "False")
     // The place of the report on its window is stored; its size follows from the page's values.
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
     Q_PROPERTY(int Top READ Top WRITE SetTop)
@@ -464,6 +480,7 @@ class FOLIO_EXPORT TQRReport : public TQRCustomReport
     Q_PROPERTY(QString BeforePrint READ BeforePrintName WRITE SetBeforePrintName)
     Q_PROPERTY(folio::TDataSet* DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(QStringList Description READ Description WRITE SetDescription)
+    Q_PROPERTY(bool DoublePass READ DoublePass WRITE SetDoublePass)
     Q_PROPERTY(folio::TFont* Font READ Font)
     Q_PROPERTY(folio::TQREvEnvironment* Functions READ Functions)
     Q_PROPERTY(QString OnEndPage READ OnEndPageName WRITE SetOnEndPageName)

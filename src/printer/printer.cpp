@@ -4,6 +4,7 @@
 #include "expr/qrerror.h"
 #include "platform/core/errors.h"
 #include "platform/graphics/metafilecanvas.h"
+#include "platform/graphics/nullcanvas.h"
 #include "platform/printing/printer.h"
 #include "printer/messages.h"
 #include "printer/pagesink.h"
@@ -235,7 +236,8 @@ void TQRPrinter::OpenOutput()
     FAnnouncedPages = 0;
     FOutputCancelled = false;
     FCaps.reset();
-    if (FOutputTarget == TQROutputTarget::otPrinter)
+    // A counting run leaves the device alone: the real run applies the settings (and fires the handler).
+    if (FOutputTarget == TQROutputTarget::otPrinter && !FCountOnly)
         FDeviceSettings->ApplyToDevice();
     if (FOutputTarget == TQROutputTarget::otPrinter) {
         FDeviceTopOffset = FDeviceSettings->UnprintableTop();
@@ -249,7 +251,12 @@ void TQRPrinter::OpenOutput()
     FPageCursor = 0;
     FPagesProduced = 0;
     FOutputState = TQROutputState::osRunning;
-    if (FOutputTarget == TQROutputTarget::otPageStore) {
+    if (FCountOnly) {
+        if (FOutputTarget == TQROutputTarget::otPageStore)
+            SetScreenScales();
+        else
+            SetDeviceScales(true);
+    } else if (FOutputTarget == TQROutputTarget::otPageStore) {
         // With a second processor the pages are written into the store on a thread of their own while
         // the run goes on.
         FPageStore->SetWriteBehind(TQRPageList::WriteBehindGains());
@@ -291,6 +298,12 @@ void TQRPrinter::AdvancePage()
 {
     if (FOutputState != TQROutputState::osRunning)
         throw EQRError(QStringLiteral("Illegal call to NewPage"));
+    if (FCountOnly) {
+        ++FPagesProduced;
+        ++FPageCursor;
+        StartCountedPage();
+        return;
+    }
     if (FPageCursor > 0) {
         if (FOutputTarget == TQROutputTarget::otPageStore) {
             ClosePicturePage(true);
@@ -321,6 +334,32 @@ void TQRPrinter::StartPicturePage()
     FPageObjects.clear();
 }
 
+void TQRPrinter::StartCountedPage()
+{
+    // The page is measured as the real run will measure it: at the device's resolution for a page the
+    // printer prints, at the screen's for a recorded one. A fresh canvas per page, as a real page has.
+    int PixelsPerInch = ScreenPixelsPerInch;
+    if (FOutputTarget == TQROutputTarget::otPrinter && PageInRange()) {
+        SetDeviceScales(false);
+        if (const int Dpi = DeviceCaps().LogPixelsY; Dpi > 0)
+            PixelsPerInch = Dpi;
+    } else {
+        SetScreenScales();
+    }
+    FPageObjects.clear();
+    FCountingCanvas = std::make_unique<TNullCanvas>(PixelsPerInch);
+    FPageCanvas = FCountingCanvas.get();
+}
+
+void TQRPrinter::EndCounting()
+{
+    FPageCanvas = nullptr;
+    FCountingCanvas.reset();
+    FPageObjects.clear();
+    FPageCursor = 0;
+    FOutputState = TQROutputState::osReady;
+}
+
 void TQRPrinter::StartDevicePage()
 {
     if (!FPrintDevice->Printing()) {
@@ -336,6 +375,10 @@ void TQRPrinter::CloseOutput()
 {
     if (FOutputState != TQROutputState::osRunning)
         return;
+    if (FCountOnly) {
+        EndCounting();
+        return;
+    }
     if (FOutputTarget == TQROutputTarget::otPrinter) {
         // A run cancelled on the way (the progress window's Cancel) is not printed in part: only a whole
         // run reaches the printer.
@@ -379,6 +422,10 @@ std::function<bool()> TQRPrinter::CancelQuery()
 
 void TQRPrinter::AbandonOutput()
 {
+    if (FCountOnly) {
+        EndCounting();
+        return;
+    }
     if (FOutputTarget == TQROutputTarget::otPrinter) {
         if (FOpenPagePicture)
             ClosePicturePage(false);
@@ -418,7 +465,7 @@ void TQRPrinter::ReportProgress(int Percent)
 
 std::unique_ptr<TMetafile> TQRPrinter::StoredPage(int N)
 {
-    if (FOutputState == TQROutputState::osReady || N < 1 || N > FPagesProduced)
+    if (FOutputState == TQROutputState::osReady || FCountOnly || N < 1 || N > FPagesProduced)
         return nullptr;
     return FPageStore->ReadPage(N);
 }

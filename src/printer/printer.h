@@ -138,6 +138,11 @@ public:
     void SetPaperLength(int Value) { FDeviceSettings->SetPaperLength(Value); }
     void SelectPrinter(int Index);
     void SetCompression(bool Compress) { FPageStore->SetCompressPages(Compress); }
+    // A counting run (the first pass of a build that needs its page total): pages are laid out on a canvas
+    // that draws nothing and counted, but neither recorded, stored, announced nor printed. Ending the
+    // output makes the printer ready again for the real run. Set before OpenOutput.
+    void SetCountOnly(bool Value) { FCountOnly = Value; }
+    bool CountOnly() const { return FCountOnly; }
     void SetApplyHandler(TQRPrinterEvent Handler) { FDeviceSettings->SetApplyHandler(std::move(Handler)); }
     void SetReadHandler(TQRPrinterEvent Handler) { FDeviceSettings->SetReadHandler(std::move(Handler)); }
 
@@ -200,6 +205,9 @@ private:
     bool PageInRange() const;
     void StartPicturePage();
     void StartDevicePage();
+    void StartCountedPage();
+    // Ends a counting run: nothing was kept, the printer is ready for the real one.
+    void EndCounting();
     // Ends the open picture page: completes it and, when Store, appends it to the page store.
     void ClosePicturePage(bool Store);
     void PostPageAvailable();
@@ -226,6 +234,8 @@ private:
     QPointer<QObject> FReportWindow;
     std::unique_ptr<TMetafile> FOpenPagePicture;
     std::unique_ptr<TMetafileCanvas> FPictureCanvas;
+    bool FCountOnly = false;
+    std::unique_ptr<TCanvas> FCountingCanvas; // the open page of a counting run
     TPrinterHandler FPreviewHandler;
     TQROutlineNodes* FOutlineView = nullptr;
     int FLayoutWidth = 0, FLayoutLength = 0; // set by a report: its own paper

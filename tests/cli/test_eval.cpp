@@ -21,6 +21,9 @@ private Q_SLOTS:
         QTest::newRow("string") << QStringList{"eval", "IF(1 = 1, 'yes', 'no')"} << "STRING yes\n" << 0;
         QTest::newRow("boolean") << QStringList{"eval", "NOT (1 = 2)"} << "BOOLEAN True\n" << 0;
         QTest::newRow("error") << QStringList{"eval", "8 / 0"} << "ERROR Cannot divide by 0\n" << 1;
+        QTest::newRow("page total outside a double-pass build")
+            << QStringList{"eval", "PAGECOUNT"} << "ERROR PAGECOUNT needs DoublePass\n"
+            << 1;
         QTest::newRow("unicode") << QStringList{"eval", "UPPER('grüße')"}
                                  << QString::fromUtf8("STRING GRÜSSE\n") << 0;
         QTest::newRow("end of options") << QStringList{"eval", "--", "-1 + 3"} << "INTEGER 2\n" << 0;
@@ -63,8 +66,10 @@ private Q_SLOTS:
             QRegularExpression(QStringLiteral("\n  SQRT\\(<X>\\) +Returns square root of <X>\n"))));
         QVERIFY(Out.contains(
             QRegularExpression(QStringLiteral("\n  DIV\\(<X>, <Y>\\) +Integer division of <X> by <Y>\n"))));
-        // Every function once.
-        QCOMPARE(Out.count(QStringLiteral("\n  ")), 21);
+        // Every function once: the 21 of the expression language and the engine's PAGECOUNT.
+        QCOMPARE(Out.count(QStringLiteral("\n  ")), 22);
+        QVERIFY(Out.contains(QRegularExpression(QStringLiteral(
+            "\n  PAGECOUNT +Returns the number of pages of a report built with DoublePass\n"))));
         QVERIFY(Out.indexOf(QStringLiteral("Date & time")) < Out.indexOf(QStringLiteral("  TIME")));
         QVERIFY(Out.indexOf(QStringLiteral("  TIME")) < Out.indexOf(QStringLiteral("Math & trig")));
     }

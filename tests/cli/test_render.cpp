@@ -110,6 +110,31 @@ private Q_SLOTS:
         QCOMPARE(QDir(Tmp.path()).entryList(QDir::Files), QStringList());
     }
 
+    // A barcode whose values the symbology refuses: the report still renders, the reason is printed on the
+    // page, and the tool warns for the first values and then once that there were more.
+    void renderWarnsOfRefusedBarcodes()
+    {
+        const QByteArray Barcode = "  object CodeBand: TQRBand\n"
+                                   "    Size.Values = (300 1900)\n"
+                                   "    BandType = rbTitle\n"
+                                   "    object Code: TQRBarcode\n"
+                                   "      Size.Values = (250 0 0 1000)\n"
+                                   "      Symbology = EAN13\n"
+                                   "      Text = '12AB'\n"
+                                   "    end\n"
+                                   "  end\n";
+        const QString Def = Write(QStringLiteral("barcode.qrd"), Definition(Barcode));
+        const QString Out = FDir.filePath(QStringLiteral("barcode.QRP"));
+        FOLIO_RUN(R, {QStringLiteral("render"), Def, QStringLiteral("--data"), FDir.path(),
+                      QStringLiteral("-o"), Out});
+        QCOMPARE(R.ExitCode, 0);
+        QVERIFY2(R.Err.contains(
+                     Def + QStringLiteral(": warning: Code: EAN13 cannot encode \"12AB\": EAN13 takes 12 "
+                                          "digits, or 13 with the check digit\n")),
+                 qPrintable(R.Err));
+        QVERIFY2(R.Err.endsWith(QStringLiteral("3 pages to %1\n").arg(Out)), qPrintable(R.Err));
+    }
+
     // On a terminal (script(1) gives the tool one) a long build draws a bar with the share done, the pages
     // made and pages per second, and clears it at the end.
     void renderShowsProgressOnATerminal()

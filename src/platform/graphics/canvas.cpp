@@ -42,6 +42,15 @@ void TCanvas::Polygon(const QList<QPoint>& Points)
         DoPolygon(Points);
 }
 
+void TCanvas::FillPolygons(const QList<QPolygonF>& Polygons)
+{
+    for (const QPolygonF& P : Polygons)
+        if (P.size() >= 3) {
+            DoFillPolygons(Polygons);
+            return;
+        }
+}
+
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
 {
     DoRectangle(QRect(QPoint(X1, Y1), QPoint(X2, Y2)), false);

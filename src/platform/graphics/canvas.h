@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QPolygonF>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -82,6 +83,12 @@ public:
     void IntersectClipRect(int X1, int Y1, int X2, int Y2);
     void RemoveClipping();
 
+    // Fills polygons whose corners lie between whole device pixels with the brush's colour, without an
+    // outline: edges that must not snap to the pixel grid (the modules of a barcode) stay where they are
+    // at whatever resolution the page is later shown or printed. The polygons are filled together, a
+    // polygon inside another making a hole (alternate filling).
+    void FillPolygons(const QList<QPolygonF>& Polygons);
+
     // Draws an image or a picture stretched into a rectangle.
     void StretchDraw(const QRect& R, const QImage& Image);
     // Draws a JPEG or PNG file's bytes stretched into a rectangle; PixelSize is the size its header gives.
@@ -99,6 +106,7 @@ protected:
     virtual void DoLine(const QPoint& From, const QPoint& To) = 0;
     virtual void DoPolyline(const QList<QPoint>& Points) = 0;
     virtual void DoPolygon(const QList<QPoint>& Points) = 0;
+    virtual void DoFillPolygons(const QList<QPolygonF>& Polygons) = 0;
     virtual void DoRectangle(const QRect& R, bool Fill) = 0; // R = (X1, Y1, X2, Y2) as given
     virtual void DoEllipse(const QRect& R) = 0;
     virtual void DoRoundRect(const QRect& R, int CornerW, int CornerH) = 0;

@@ -251,6 +251,74 @@ void TMetafileCanvas::DoPolygon(const QList<QPoint>& Points)
     PolyRecord(U_EMR_POLYGON16, U_EMR_POLYGON, Points);
 }
 
+void TMetafileCanvas::DoFillPolygons(const QList<QPolygonF>& Polygons)
+{
+    if (FClosed)
+        return;
+    // A 256th of a pixel of the 96-per-inch page is a 24576th of an inch: finer than any printer, and a
+    // page's width in these units still fits the records' 32-bit coordinates many times over.
+    constexpr double FineUnits = 256;
+    constexpr double Limit = 2e9;
+    QList<QPolygonF> Shapes;
+    quint64 Total = 0;
+    double L = Limit, T = Limit, R = -Limit, B = -Limit;
+    for (const QPolygonF& P : Polygons) {
+        if (P.size() < 3)
+            continue;
+        for (const QPointF& Pt : P) {
+            if (!std::isfinite(Pt.x()) || !std::isfinite(Pt.y()) || std::abs(Pt.x() * FineUnits) > Limit ||
+                std::abs(Pt.y() * FineUnits) > Limit)
+                return; // a shape off any page: nothing sensible to record
+            L = std::min(L, Pt.x());
+            T = std::min(T, Pt.y());
+            R = std::max(R, Pt.x());
+            B = std::max(B, Pt.y());
+        }
+        Shapes << P;
+        Total += quint64(P.size());
+    }
+    if (Shapes.isEmpty() || Total > 0x1000000)
+        return;
+    // Selected before the saved state, so that restoring it leaves the recorder's idea of the selection true.
+    Realize(sPen | sBrush, true);
+    Begin(U_EMR_SAVEDC, 8);
+    char* P = Begin(U_EMR_MODIFYWORLDTRANSFORM, 36);
+    const float Scale = static_cast<float>(1 / FineUnits);
+    std::memcpy(P + 8, &Scale, 4);  // eM11
+    std::memcpy(P + 20, &Scale, 4); // eM22
+    Put(P, 32, U_MWT_LEFTMULTIPLY); // applied before the page's own transform
+    P = Begin(U_EMR_SETPOLYFILLMODE, 12);
+    Put(P, 8, U_ALTERNATE);
+    const quint32 Count = static_cast<quint32>(Shapes.size());
+    P = Begin(U_EMR_POLYPOLYGON, static_cast<quint32>(32 + 4 * Count + 8 * Total));
+    auto Fine = [](double V) {
+        return static_cast<quint32>(static_cast<qint32>(std::llround(V * FineUnits)));
+    };
+    // The record's bounds are in device pixels, as the header's are.
+    const qint64 DL = qint64(std::floor(L)), DT = qint64(std::floor(T)), DR = qint64(std::ceil(R)),
+                 DB = qint64(std::ceil(B));
+    Put(P, 8, static_cast<quint32>(DL));
+    Put(P, 12, static_cast<quint32>(DT));
+    Put(P, 16, static_cast<quint32>(DR));
+    Put(P, 20, static_cast<quint32>(DB));
+    Put(P, 24, Count);
+    Put(P, 28, static_cast<quint32>(Total));
+    quint32 Off = 32;
+    for (const QPolygonF& S : Shapes) {
+        Put(P, Off, static_cast<quint32>(S.size()));
+        Off += 4;
+    }
+    for (const QPolygonF& S : Shapes)
+        for (const QPointF& Pt : S) {
+            Put(P, Off, Fine(Pt.x()));
+            Put(P, Off + 4, Fine(Pt.y()));
+            Off += 8;
+        }
+    P = Begin(U_EMR_RESTOREDC, 12);
+    Put(P, 8, static_cast<quint32>(-1));
+    Bound(DL, DT, DR, DB);
+}
+
 void TMetafileCanvas::DoRectangle(const QRect& R, bool Fill)
 {
     if (FClosed)

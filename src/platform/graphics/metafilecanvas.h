@@ -26,6 +26,9 @@ protected:
     void DoLine(const QPoint& From, const QPoint& To) override;
     void DoPolyline(const QList<QPoint>& Points) override;
     void DoPolygon(const QList<QPoint>& Points) override;
+    // Recorded in 1/FineUnits of a pixel under a scaling world transform, between SaveDC and RestoreDC,
+    // as one POLYPOLYGON record.
+    void DoFillPolygons(const QList<QPolygonF>& Polygons) override;
     void DoRectangle(const QRect& R, bool Fill) override;
     void DoEllipse(const QRect& R) override;
     void DoRoundRect(const QRect& R, int CornerW, int CornerH) override;

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/metafile.h"
 
+#include <QPainterPath>
+
 namespace folio {
 
 TGdiPen ToGdiPen(const TPen& Pen)
@@ -76,6 +78,17 @@ void TPainterCanvas::DoPolygon(const QList<QPoint>& Points)
     for (const QPoint& Pt : Points)
         P << Pt;
     FGdi.Polygon(P);
+}
+
+void TPainterCanvas::DoFillPolygons(const QList<QPolygonF>& Polygons)
+{
+    QPainterPath Path;
+    Path.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF& P : Polygons) {
+        Path.addPolygon(P);
+        Path.closeSubpath();
+    }
+    FPainter.fillPath(Path, QColor::fromRgba(ColorToQRgb(Brush()->Color())));
 }
 
 void TPainterCanvas::DoRectangle(const QRect& R, bool Fill)

@@ -25,6 +25,7 @@ protected:
     void DoLine(const QPoint& From, const QPoint& To) override;
     void DoPolyline(const QList<QPoint>& Points) override;
     void DoPolygon(const QList<QPoint>& Points) override;
+    void DoFillPolygons(const QList<QPolygonF>& Polygons) override;
     void DoRectangle(const QRect& R, bool Fill) override;
     void DoEllipse(const QRect& R) override;
     void DoRoundRect(const QRect& R, int CornerW, int CornerH) override;
