@@ -8,6 +8,7 @@
 #include "engine/unitbase.h"
 #include "export/exportfilter.h"
 #include "expr/environment.h"
+#include "expr/evvalue.h"
 #include "platform/core/reader.h"
 #include "platform/data/dataset.h"
 #include "platform/sql/query.h"
@@ -109,11 +110,10 @@ int main(int argc, char** argv)
         // the queries' parameter of that name. A database file named in the definition without a folder is
         // looked for next to the definition.
         const QDir DefinitionDir = QFileInfo(Definition).absoluteDir();
-        for (const auto& [Name, Value] : Params) {
-            QString Quoted = Value;
-            Quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-            Report->Functions()->DefineEntry(Name, QLatin1Char('\'') + Quoted + QLatin1Char('\''));
-        }
+        // The value is given as a value, never spliced into expression text, so that no quote in it can
+        // change what the expression says.
+        for (const auto& [Name, Value] : Params)
+            Report->SetVariableValue(Name, TQREvValue::String(Value));
         ForEachQuery(Root.get(), [&](TQuery* Q) {
             if (!Database.isEmpty())
                 Q->SetDatabaseName(Database);
