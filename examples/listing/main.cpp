@@ -7,6 +7,7 @@
 // A database file that does not exist yet is made with a few orders (the from-definition example reads
 // it); without one the example makes it in a temporary folder.
 
+#include "controls/barcode.h"
 #include "controls/dbtext.h"
 #include "controls/expr.h"
 #include "controls/image.h"
@@ -183,10 +184,21 @@ int main(int argc, char** argv)
         RegionSum->SetResetAfterPrint(true); // each region's sum starts from nothing
         // [group]
 
-        TQRBand* Summary = Band(Report, rbSummary, 10);
+        TQRBand* Summary = Band(Report, rbSummary, 14);
         TQRExpr* Total = Expr(Summary, QStringLiteral("SUM(amount)"), 60, 90);
         Total->SetMask(QStringLiteral("'Grand total '0.00"));
         Total->SetAlignment(TQRPrintable::taRightJustify);
+
+        // [pages]
+        Report.SetDoublePass(true);
+        TQRBand* PageFooter = Band(Report, rbPageFooter, 8);
+        Expr(PageFooter, QStringLiteral("'Page ' + STR(PAGENUMBER) + ' of ' + STR(PAGECOUNT)"), 150, 40);
+
+        auto* Code = Place<TQRBarcode>(Summary, 0, 55, 12);
+        Code->SetSymbology(TQRBarcode::Code128);
+        Code->SetText(QStringLiteral("ORDERS-2026"));
+        Code->SetModuleWidth(0.3); // in the report's units, here millimetres
+        // [pages]
 
         // [pdf]
         // Builds the pages without a preview, then writes them through the PDF filter.
