@@ -4,6 +4,7 @@
 // would ask for it), and undoing and redoing that drag. A plain program (one run is the measurement), on
 // the offscreen platform unless QT_QPA_PLATFORM says otherwise. Targets: opening under 300 ms, a drag step
 // under 16 ms.
+#include "designer/designactions.h"
 #include "designer/designdocument.h"
 #include "designer/designerwindow.h"
 #include "designer/designsurface.h"
@@ -168,6 +169,11 @@ int main(int argc, char** argv)
     T.restart();
     D->UndoStack()->redo();
     std::printf("undo the drag: %.1f ms; redo it: %.1f ms\n", Undo, T.nsecsElapsed() / 1e6);
+    // An edit of its own (an arrow key on the 200): the definition written, the values checked both ways.
+    TDesignActions Actions(D);
+    T.restart();
+    Actions.MoveBy(10, 0);
+    std::printf("move the 200 by an arrow-key step: %.1f ms\n", T.nsecsElapsed() / 1e6);
     Window.close();
     return 0;
 }

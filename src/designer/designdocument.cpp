@@ -2,8 +2,10 @@
 #include "designer/designdocument.h"
 
 #include "designer/definitioncommand.h"
+#include "designer/designactions.h"
 #include "designer/propertycommand.h"
 #include "engine/designmessages.h"
+#include "engine/printable.h"
 #include "engine/report.h"
 #include "expr/qrerror.h"
 #include "platform/core/classregistry.h"
@@ -259,6 +261,7 @@ bool TDesignDocument::EditValues(const QString& Description, const QList<TWatch>
         return false;
     const QList<QList<int>> SelectionBefore = SelectionPaths();
     QList<std::optional<TDefValue>> Before;
+    QStringList BeforeTexts;
     QStringList Messages;
     const TQRDesignMessageSink Kept =
         SetDesignMessageSink([&Messages](const QString& Message) { Messages << Message; });
@@ -266,6 +269,7 @@ bool TDesignDocument::EditValues(const QString& Description, const QList<TWatch>
     QString After;
     try {
         Before = ValuesOf(Watch);
+        BeforeTexts = ControlTexts(Watch);
         Change();
         After = TWriter().Write(FRoot.get());
     } catch (const std::exception& E) {
@@ -287,7 +291,7 @@ bool TDesignDocument::EditValues(const QString& Description, const QList<TWatch>
         return false;
     }
     if (After != FText)
-        Commit(Description, After, Watch, Before, SelectionBefore, MergeId);
+        Commit(Description, After, Watch, Before, BeforeTexts, SelectionBefore, MergeId);
     return true;
 }
 
@@ -300,8 +304,31 @@ QList<std::optional<TDefValue>> TDesignDocument::ValuesOf(const QList<TWatch>& W
     return Values;
 }
 
+QStringList TDesignDocument::ControlTexts(const QList<TWatch>& Watch) const
+{
+    QStringList Texts;
+    QList<TComponent*> Seen;
+    try {
+        for (const TWatch& W : Watch) {
+            if (!qobject_cast<TQRPrintable*>(W.Component) || W.Property == QLatin1String("Name"))
+                return {};
+            if (W.Property != TPropertyCommand::BoundsProperty &&
+                TDesignActions::ResolvePath(W.Component, W.Property).second.Kind ==
+                    TPropertyKind::pkReference)
+                return {};
+            if (Seen.contains(W.Component))
+                continue;
+            Seen << W.Component;
+            Texts << TWriter().Write(W.Component);
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return Texts;
+}
+
 void TDesignDocument::Commit(const QString& Description, const QString& After, const QList<TWatch>& Watch,
-                             const QList<std::optional<TDefValue>>& Before,
+                             const QList<std::optional<TDefValue>>& Before, const QStringList& BeforeTexts,
                              const QList<QList<int>>& SelectionBefore, int MergeId)
 {
     QList<TPropertyChange> Changes;
@@ -328,10 +355,19 @@ void TDesignDocument::Commit(const QString& Description, const QString& After, c
         const QList<QList<int>> SelectionAfter = SelectionPaths();
         bool Exact = false;
         try {
-            SetValues(Changes, true);
-            if (TWriter().Write(FRoot.get()) == FText) {
-                SetValues(Changes, false);
-                Exact = TWriter().Write(FRoot.get()) == After;
+            if (BeforeTexts.isEmpty()) {
+                SetValues(Changes, true);
+                if (TWriter().Write(FRoot.get()) == FText) {
+                    SetValues(Changes, false);
+                    Exact = TWriter().Write(FRoot.get()) == After;
+                }
+            } else {
+                const QStringList AfterTexts = ControlTexts(Watch);
+                SetValues(Changes, true);
+                if (ControlTexts(Watch) == BeforeTexts) {
+                    SetValues(Changes, false);
+                    Exact = ControlTexts(Watch) == AfterTexts;
+                }
             }
         } catch (const std::exception&) {
             Exact = false;
@@ -441,9 +477,11 @@ void TDesignDocument::BeginLiveEdit(const QList<TWatch>& Watch)
     FLiveWatch = Watch;
     try {
         FLiveBefore = ValuesOf(Watch);
+        FLiveTexts = ControlTexts(Watch);
     } catch (const std::exception&) {
         FLiveWatch.clear();
         FLiveBefore.clear();
+        FLiveTexts.clear();
     }
 }
 
@@ -455,7 +493,7 @@ bool TDesignDocument::FinishLiveEdit(const QString& Description)
     const QString After = TWriter().Write(FRoot.get());
     if (After == FText)
         return false;
-    Commit(Description, After, FLiveWatch, FLiveBefore, FLiveSelection, -1);
+    Commit(Description, After, FLiveWatch, FLiveBefore, FLiveTexts, FLiveSelection, -1);
     return true;
 }
 

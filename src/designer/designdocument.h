@@ -143,9 +143,15 @@ private:
     QList<std::optional<TDefValue>> ValuesOf(const QList<TWatch>& Watch) const;
     // Records an edit that left the tree writing After: as a value edit when the watched values changed
     // (from Before) account for the whole difference, else as text.
+    // BeforeTexts: ControlTexts() before the edit.
     void Commit(const QString& Description, const QString& After, const QList<TWatch>& Watch,
-                const QList<std::optional<TDefValue>>& Before, const QList<QList<int>>& SelectionBefore,
-                int MergeId);
+                const QList<std::optional<TDefValue>>& Before, const QStringList& BeforeTexts,
+                const QList<QList<int>>& SelectionBefore, int MergeId);
+    // The text of each control watched, when the values watched are plain values of controls only: setting
+    // those changes nothing outside the control, so the control's own text checks a value edit as well as
+    // the whole definition does, at a fraction of its cost. Empty when the whole text must be compared
+    // (names, references, bands, the report: their values show elsewhere too).
+    QStringList ControlTexts(const QList<TWatch>& Watch) const;
     // FText packed (packed when first needed: value edits never need it).
     QByteArray Packed();
     // Replaces the tree by the packed text (undo, redo) and selects the components at Paths.
@@ -169,6 +175,7 @@ private:
     QList<QList<int>> FLiveSelection;
     QList<TWatch> FLiveWatch;
     QList<std::optional<TDefValue>> FLiveBefore;
+    QStringList FLiveTexts;
 };
 
 } // namespace folio
