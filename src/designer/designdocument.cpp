@@ -155,6 +155,11 @@ std::unique_ptr<TComponent> TDesignDocument::ReadText(const QString& Text, const
 void TDesignDocument::Replace(std::unique_ptr<TComponent> Root, const QString& Text)
 {
     FSelection.clear();
+    // A drag in progress worked on the old tree: it ends with it.
+    FLive = false;
+    FLiveWatch.clear();
+    FLiveBefore.clear();
+    FLiveTexts.clear();
     Root->SetDesigning(true);
     // The old tree goes only after the new one is in place: views asked to repaint meanwhile see a whole
     // tree.
@@ -310,15 +315,15 @@ QStringList TDesignDocument::ControlTexts(const QList<TWatch>& Watch) const
     QList<TComponent*> Seen;
     try {
         for (const TWatch& W : Watch) {
-            if (!qobject_cast<TQRPrintable*>(W.Component) || W.Property == QLatin1String("Name"))
+            if (!qobject_cast<TQRPrintable*>(W.Component.data()) || W.Property == QLatin1String("Name"))
                 return {};
             if (W.Property != TPropertyCommand::BoundsProperty &&
                 TDesignActions::ResolvePath(W.Component, W.Property).second.Kind ==
                     TPropertyKind::pkReference)
                 return {};
-            if (Seen.contains(W.Component))
+            if (Seen.contains(W.Component.data()))
                 continue;
-            Seen << W.Component;
+            Seen << W.Component.data();
             Texts << TWriter().Write(W.Component);
         }
     } catch (const std::exception&) {

@@ -84,7 +84,7 @@ public:
     // A value an edit may change: a property of a component (see TPropertyChange for the names).
     struct TWatch
     {
-        TComponent* Component;
+        QPointer<TComponent> Component; // an edit that frees it is no value edit
         QString Property;
     };
     // Edit() of a change that only sets the watched values (moves, sizes, property values): undone and redone

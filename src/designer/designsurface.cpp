@@ -368,7 +368,7 @@ void TDesignSurface::DragTo(QPoint WidgetPoint, bool Snap)
         QList<TDesignDocument::TWatch> Watch;
         if (FMode == mdBandHeight) {
             if (FBand)
-                Watch << TDesignDocument::TWatch{FBand, TPropertyCommand::BandHeightProperty};
+                Watch << TDesignDocument::TWatch{FBand.data(), TPropertyCommand::BandHeightProperty};
         } else {
             for (TComponent* C : FDocument->Selection())
                 if (auto* P = qobject_cast<TQRPrintable*>(C)) {

@@ -292,6 +292,33 @@ private Q_SLOTS:
         QCOMPARE(D->UndoStack()->count(), 0);
     }
 
+    // An undo that reads the definition afresh in the middle of a drag ends the drag: what the mouse held
+    // belongs to the old tree, and letting go must neither touch it nor record anything.
+    void anUndoDuringADragEndsIt()
+    {
+        QTest::mouseClick(S, Qt::LeftButton, {}, Centre(QStringLiteral("QRDBText1")));
+        QVERIFY(W->Action(QStringLiteral("actionDelete")));
+        QTest::keyClick(S, Qt::Key_Delete);
+        const QString Deleted = D->Text();
+        const QPoint From = Centre(QStringLiteral("QRLabel1"));
+        QTest::mousePress(S, Qt::LeftButton, {}, From);
+        QTest::mouseMove(S, From + QPoint(20, 0));
+        QTest::mouseMove(S, From + QPoint(40, 0));
+        QVERIFY(D->LiveEditing());
+        D->UndoStack()->undo();
+        QVERIFY(!D->LiveEditing());
+        const QString Undone = D->Text();
+        QVERIFY(Undone != Deleted);
+        QTest::mouseMove(S, From + QPoint(60, 0));
+        QTest::mouseRelease(S, Qt::LeftButton, {}, From + QPoint(60, 0));
+        QCOMPARE(D->Text(), Undone);
+        QCOMPARE(D->UndoStack()->index(), 0);
+        // And the next drag works as ever.
+        Drag(Centre(QStringLiteral("QRLabel1")), Centre(QStringLiteral("QRLabel1")) + QPoint(30, 0));
+        QVERIFY(D->Text() != Undone);
+        QCOMPARE(D->UndoStack()->count(), 1);
+    }
+
     void dropsMakeControls()
     {
         const QRect Detail = S->WidgetRect(D->FindByName(QStringLiteral("DetailBand1")));
