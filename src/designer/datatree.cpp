@@ -4,6 +4,7 @@
 #include "designer/designdocument.h"
 #include "platform/core/errors.h"
 #include "platform/core/reader.h"
+#include "platform/core/writer.h"
 #include "platform/data/dataset.h"
 #include "platform/data/table.h"
 #include "platform/sql/query.h"
@@ -35,9 +36,14 @@ TDataTree::TDataTree(TDesignDocument* Document, QWidget* Parent) : QTreeWidget(P
     FLater.setSingleShot(true);
     FLater.setInterval(250);
     connect(&FLater, &QTimer::timeout, this, &TDataTree::Refresh);
-    // Datasets come and go with edits; the tables are read again a moment after the last one.
-    connect(FDocument, &TDesignDocument::Changed, &FLater, qOverload<>(&QTimer::start));
-    connect(FDocument, &TDesignDocument::Reloaded, &FLater, qOverload<>(&QTimer::start));
+    // Datasets come and go with edits; the tables are read again a moment after the last edit that
+    // touched them (a move of a control leaves them alone).
+    const auto Check = [this] {
+        if (DataSignature(FDocument->Root()) != FSignature)
+            FLater.start();
+    };
+    connect(FDocument, &TDesignDocument::Changed, this, Check);
+    connect(FDocument, &TDesignDocument::Reloaded, this, Check);
     Refresh();
 }
 
@@ -49,9 +55,33 @@ void TDataTree::SetDataFolder(const QString& Folder)
     Refresh();
 }
 
+QString TDataTree::DataSignature(TComponent* Root)
+{
+    if (!Root)
+        return QString();
+    QList<TDataSet*> Sets;
+    CollectDataSets(Root, Sets);
+    QString Signature;
+    for (TDataSet* D : Sets) {
+        // A dataset written alone: its class, name, table, query and the fields it declares.
+        try {
+            Signature += TWriter().Write(D);
+        } catch (const std::exception& E) {
+            Signature += D->Name() + QLatin1Char(' ') + QString::fromStdString(E.what()) + QLatin1Char('\n');
+        }
+        for (TField* F : D->PersistentFields())
+            Signature +=
+                QStringLiteral("%1 %2 %3\n")
+                    .arg(F->Name(), QString::fromLatin1(F->metaObject()->className()), F->FieldName());
+    }
+    return Signature;
+}
+
 void TDataTree::Refresh()
 {
     FLater.stop();
+    ++FRefreshes;
+    FSignature = DataSignature(FDocument->Root());
     clear();
     FDataSets.clear();
     FCopy.reset();

@@ -30,8 +30,9 @@ void TDefinitionCommand::redo()
 
 bool TDefinitionCommand::mergeWith(const QUndoCommand* Other)
 {
-    const auto* O = static_cast<const TDefinitionCommand*>(Other);
-    if (O->FMergeId != FMergeId || FMergeId < 0)
+    // A step kept as values (TPropertyCommand) shares the id but not the form: it stays apart.
+    const auto* O = dynamic_cast<const TDefinitionCommand*>(Other);
+    if (!O || O->FMergeId != FMergeId || FMergeId < 0)
         return false;
     FAfter = O->FAfter;
     FSelectionAfter = O->FSelectionAfter;

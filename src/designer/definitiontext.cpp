@@ -68,6 +68,16 @@ QString TDefinitionText::Block(const QString& Name) const
     return Reindent(FLines.mid(First, Last - First + 1).join(QLatin1Char('\n')), -IndentOf(FLines[First]));
 }
 
+QString TDefinitionText::TakeBlock(const QString& Name)
+{
+    int First = 0, Last = 0;
+    if (!FindBlock(Name, First, Last))
+        return QString();
+    const QString Taken = Block(Name);
+    FLines.erase(FLines.begin() + First, FLines.begin() + Last + 1);
+    return Taken;
+}
+
 bool TDefinitionText::MoveBlock(const QString& Name, bool ToEnd)
 {
     int First = 0, Last = 0;

@@ -23,6 +23,9 @@ public:
     bool FindBlock(const QString& Name, int& First, int& Last) const;
     // The block of Name without its indentation (ready for the clipboard), or empty.
     QString Block(const QString& Name) const;
+    // Removes the block of Name and returns it as Block() does (empty, and nothing removed, when there is
+    // no such block).
+    QString TakeBlock(const QString& Name);
     // Moves the block of Name to the end of its parent's blocks (true) or right after the parent's
     // properties (false); false when there is no such block.
     bool MoveBlock(const QString& Name, bool ToEnd);

@@ -3,6 +3,7 @@
 
 #include "designer/definitiontext.h"
 #include "designer/designdocument.h"
+#include "designer/propertycommand.h"
 #include "engine/band.h"
 #include "engine/printable.h"
 #include "engine/report.h"
@@ -12,8 +13,10 @@
 #include "platform/core/errors.h"
 #include "platform/core/reader.h"
 #include "platform/core/storedproperty.h"
+#include "platform/core/writer.h"
 #include "platform/data/dataset.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <memory>
@@ -54,6 +57,17 @@ namespace {
 QString PrefixOf(const QString& ClassName)
 {
     return ClassName.startsWith(QLatin1Char('T')) ? ClassName.mid(1) : ClassName;
+}
+
+// Whether Path names a single value of C (not a nested object), one a value edit can set back.
+bool IsValuePath(TComponent* C, const QString& Path)
+{
+    try {
+        const TPropertyKind Kind = TDesignActions::ResolvePath(C, Path).second.Kind;
+        return Kind != TPropertyKind::pkObject && Kind != TPropertyKind::pkUnsupported;
+    } catch (const EPlatformError&) {
+        return false;
+    }
 }
 
 bool IsIdentifier(const QString& Name)
@@ -113,8 +127,11 @@ bool TDesignActions::EditControls(const QString& Description,
     const QList<TQRPrintable*> Controls = SelectedControls();
     if (Controls.isEmpty())
         return false;
-    return FDocument->Edit(
-        Description,
+    QList<TDesignDocument::TWatch> Watch;
+    for (TQRPrintable* P : Controls)
+        Watch << TDesignDocument::TWatch{P, TPropertyCommand::BoundsProperty};
+    return FDocument->EditValues(
+        Description, Watch,
         [&] {
             for (int I = 0; I < Controls.size(); ++I)
                 Change(Controls[I], I);
@@ -219,6 +236,48 @@ QStringList SelectedNames(const TDesignDocument* Document)
 }
 
 } // namespace
+
+bool TDesignActions::MoveToBand(const QList<QPair<TQRPrintable*, TNativeRect>>& Boxes, TQRCustomBand* Band,
+                                QString* Error)
+{
+    if (!Band || Band->Name().isEmpty() || Boxes.isEmpty())
+        return false;
+    // The controls are written with their new boxes, then their blocks move into the band's block: the
+    // text carries everything they store, references included. The tree gets the boxes it had back at
+    // once; the edit is the text.
+    QList<TNativeRect> Kept;
+    QString Written;
+    try {
+        for (const auto& [P, R] : Boxes) {
+            Kept << TControlGeometry::Bounds(P);
+            TControlGeometry::SetBounds(P, R);
+        }
+        Written = TWriter().Write(FDocument->Root());
+    } catch (const std::exception&) {
+        Written.clear();
+    }
+    for (qsizetype I = 0; I < Kept.size(); ++I)
+        TControlGeometry::SetBounds(Boxes[I].first, Kept[I]);
+    const auto Fail = [&](const QString& Message) {
+        if (Error)
+            *Error = Message;
+        Q_EMIT FDocument->Refused(Message);
+        return false;
+    };
+    if (Written.isEmpty())
+        return Fail(QStringLiteral("the controls cannot be moved to %1").arg(Band->Name()));
+    TDefinitionText Text(Written);
+    QStringList Names;
+    for (const auto& [P, R] : Boxes) {
+        if (P->ParentBand() == Band && Boxes.size() == 1)
+            return false;
+        const QString Block = Text.TakeBlock(P->Name());
+        if (Block.isEmpty() || Text.InsertInto(Band->Name(), Block) == 0)
+            return Fail(QStringLiteral("%1 cannot be moved to %2").arg(P->Name(), Band->Name()));
+        Names << P->Name();
+    }
+    return FDocument->ReplaceText(QStringLiteral("Move to %1").arg(Band->Name()), Text.Text(), Names, Error);
+}
 
 bool TDesignActions::BringToFront()
 {
@@ -433,6 +492,7 @@ bool TDesignActions::Paste(const QString& Text, QString* Error)
     for (TComponent* C : FDocument->AllComponents())
         Taken.insert(C->Name().toLower());
     QStringList NewNames;
+    QHash<QString, QString> Renamed; // pasted components given new names: lower-case old name, new name
     std::function<bool(const TDefObject&, int)> Rename = [&](const TDefObject& O, int Depth) {
         if (!IsClassRegistered(O.ClassName))
             return FailAt(O.ClassAt.Line - 1, O.ClassAt.Column,
@@ -453,6 +513,8 @@ bool TDesignActions::Paste(const QString& Text, QString* Error)
                                                   : QStringLiteral("\\1") + Name + QStringLiteral("\\2"));
         }
         Taken.insert(Name.toLower());
+        if (!O.Name.isEmpty() && Name != O.Name)
+            Renamed.insert(O.Name.toLower(), Name);
         if (Depth == 0)
             NewNames << Name;
         for (const TDefObject& Child : O.Children)
@@ -463,6 +525,37 @@ bool TDesignActions::Paste(const QString& Text, QString* Error)
     for (const TDefObject& O : Parsed.Children)
         if (!Rename(O, 0))
             return false;
+    // References among the pasted components follow them to their new names (a copied child band and the
+    // band it follows stay linked); references to components not pasted keep naming those.
+    std::function<void(const TDefObject&)> Relink = [&](const TDefObject& O) {
+        std::unique_ptr<TComponent> Sample;
+        for (const TDefProperty& P : O.Properties) {
+            if (P.Value.Kind != TDefValue::vaIdent)
+                continue;
+            const auto New = Renamed.constFind(P.Value.Text.toLower());
+            if (New == Renamed.cend())
+                continue;
+            if (!Sample)
+                Sample.reset(CreateComponent(O.ClassName, nullptr));
+            if (!Sample)
+                return;
+            try {
+                if (ResolvePath(Sample.get(), P.Path.join(QLatin1Char('.'))).second.Kind !=
+                    TPropertyKind::pkReference)
+                    continue;
+            } catch (const EPlatformError&) {
+                continue; // the reader names what is wrong with the line
+            }
+            QString& Line = Lines[P.ValueAt.Line - 1];
+            const int At = P.ValueAt.Column - 1;
+            if (Line.mid(At, P.Value.Text.size()).compare(P.Value.Text, Qt::CaseInsensitive) == 0)
+                Line.replace(At, P.Value.Text.size(), *New);
+        }
+        for (const TDefObject& Child : O.Children)
+            Relink(Child);
+    };
+    for (const TDefObject& O : Parsed.Children)
+        Relink(O);
 
     // Each top-level block goes where its kind belongs.
     TQRCustomBand* Band = TargetBand();
@@ -538,8 +631,19 @@ bool TDesignActions::SetProperties(const QList<TComponent*>& Components,
 {
     if (Components.isEmpty() || Values.isEmpty())
         return false;
-    return FDocument->Edit(
-        QStringLiteral("Set %1").arg(Values.first().first),
+    // The values set, then each control's box (a caption or font may size an auto-sized control).
+    QList<TDesignDocument::TWatch> Watch;
+    for (TComponent* C : Components)
+        for (const auto& Value : Values)
+            if (Value.first.compare(QStringLiteral("Name"), Qt::CaseInsensitive) == 0)
+                Watch << TDesignDocument::TWatch{C, QStringLiteral("Name")};
+            else if (IsValuePath(C, Value.first))
+                Watch << TDesignDocument::TWatch{C, Value.first};
+    for (TComponent* C : Components)
+        if (qobject_cast<TQRPrintable*>(C))
+            Watch << TDesignDocument::TWatch{C, TPropertyCommand::BoundsProperty};
+    return FDocument->EditValues(
+        QStringLiteral("Set %1").arg(Values.first().first), Watch,
         [&] {
             for (const auto& [Path, Value] : Values) {
                 if (Path.compare(QStringLiteral("Name"), Qt::CaseInsensitive) == 0) {

@@ -60,6 +60,10 @@ public:
     bool Align(TAlign How);
     // Gives the selected controls the first one's width or height.
     bool SameSize(bool Width, bool Height);
+    // Moves controls onto another band, each to its box there (native, relative to Band), as one edit; they
+    // print last on it. False (nothing changed) when Band cannot take them.
+    bool MoveToBand(const QList<QPair<TQRPrintable*, TNativeRect>>& Boxes, TQRCustomBand* Band,
+                    QString* Error = nullptr);
     // Moves the selected controls to the top or the bottom of their band's order (printed last or first).
     bool BringToFront();
     bool SendToBack();

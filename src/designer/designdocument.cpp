@@ -2,7 +2,10 @@
 #include "designer/designdocument.h"
 
 #include "designer/definitioncommand.h"
+#include "designer/designactions.h"
+#include "designer/propertycommand.h"
 #include "engine/designmessages.h"
+#include "engine/printable.h"
 #include "engine/report.h"
 #include "expr/qrerror.h"
 #include "platform/core/classregistry.h"
@@ -152,13 +155,18 @@ std::unique_ptr<TComponent> TDesignDocument::ReadText(const QString& Text, const
 void TDesignDocument::Replace(std::unique_ptr<TComponent> Root, const QString& Text)
 {
     FSelection.clear();
+    // A drag in progress worked on the old tree: it ends with it.
+    FLive = false;
+    FLiveWatch.clear();
+    FLiveBefore.clear();
+    FLiveTexts.clear();
     Root->SetDesigning(true);
     // The old tree goes only after the new one is in place: views asked to repaint meanwhile see a whole
     // tree.
     std::unique_ptr<TComponent> Old = std::move(FRoot);
     FRoot = std::move(Root);
     FText = Text;
-    FPacked = Pack(Text);
+    FPacked.clear();
     Old.reset();
 }
 
@@ -248,15 +256,25 @@ void TDesignDocument::SetSelectionPaths(const QList<QList<int>>& Paths)
 bool TDesignDocument::Edit(const QString& Description, const std::function<void()>& Change, QString* Error,
                            int MergeId)
 {
+    return EditValues(Description, {}, Change, Error, MergeId);
+}
+
+bool TDesignDocument::EditValues(const QString& Description, const QList<TWatch>& Watch,
+                                 const std::function<void()>& Change, QString* Error, int MergeId)
+{
     if (!FRoot)
         return false;
     const QList<QList<int>> SelectionBefore = SelectionPaths();
+    QList<std::optional<TDefValue>> Before;
+    QStringList BeforeTexts;
     QStringList Messages;
     const TQRDesignMessageSink Kept =
         SetDesignMessageSink([&Messages](const QString& Message) { Messages << Message; });
     QString Failure;
     QString After;
     try {
+        Before = ValuesOf(Watch);
+        BeforeTexts = ControlTexts(Watch);
         Change();
         After = TWriter().Write(FRoot.get());
     } catch (const std::exception& E) {
@@ -278,8 +296,136 @@ bool TDesignDocument::Edit(const QString& Description, const std::function<void(
         return false;
     }
     if (After != FText)
-        Record(Description, After, SelectionBefore, MergeId);
+        Commit(Description, After, Watch, Before, BeforeTexts, SelectionBefore, MergeId);
     return true;
+}
+
+QList<std::optional<TDefValue>> TDesignDocument::ValuesOf(const QList<TWatch>& Watch) const
+{
+    QList<std::optional<TDefValue>> Values;
+    for (const TWatch& W : Watch)
+        Values << (W.Component ? std::optional<TDefValue>(TPropertyCommand::Value(W.Component, W.Property))
+                               : std::nullopt);
+    return Values;
+}
+
+QStringList TDesignDocument::ControlTexts(const QList<TWatch>& Watch) const
+{
+    QStringList Texts;
+    QList<TComponent*> Seen;
+    try {
+        for (const TWatch& W : Watch) {
+            if (!qobject_cast<TQRPrintable*>(W.Component.data()) || W.Property == QLatin1String("Name"))
+                return {};
+            if (W.Property != TPropertyCommand::BoundsProperty &&
+                TDesignActions::ResolvePath(W.Component, W.Property).second.Kind ==
+                    TPropertyKind::pkReference)
+                return {};
+            if (Seen.contains(W.Component.data()))
+                continue;
+            Seen << W.Component.data();
+            Texts << TWriter().Write(W.Component);
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return Texts;
+}
+
+void TDesignDocument::Commit(const QString& Description, const QString& After, const QList<TWatch>& Watch,
+                             const QList<std::optional<TDefValue>>& Before, const QStringList& BeforeTexts,
+                             const QList<QList<int>>& SelectionBefore, int MergeId)
+{
+    QList<TPropertyChange> Changes;
+    bool Valued = !Watch.isEmpty() && Before.size() == Watch.size();
+    try {
+        for (qsizetype I = 0; Valued && I < Watch.size(); ++I) {
+            const QList<int> Path = PathOf(Watch[I].Component);
+            // A watched component gone or moved elsewhere in the tree: the edit was more than values.
+            if (!Before[I] || Path.isEmpty() || AtPath(Path) != Watch[I].Component) {
+                Valued = false;
+                break;
+            }
+            const TDefValue Now = TPropertyCommand::Value(Watch[I].Component, Watch[I].Property);
+            if (!TPropertyCommand::SameText(*Before[I], Now))
+                Changes << TPropertyChange{Path, Watch[I].Property, *Before[I], Now};
+        }
+    } catch (const std::exception&) {
+        Valued = false;
+    }
+    if (Valued && !Changes.isEmpty()) {
+        // The values must account for the whole edit: set back they give the text before, set again the
+        // text after. A setter that changes something unwatched (an auto-sized width, another band's
+        // link) fails this, and the edit is kept as text instead.
+        const QList<QList<int>> SelectionAfter = SelectionPaths();
+        bool Exact = false;
+        try {
+            if (BeforeTexts.isEmpty()) {
+                SetValues(Changes, true);
+                if (TWriter().Write(FRoot.get()) == FText) {
+                    SetValues(Changes, false);
+                    Exact = TWriter().Write(FRoot.get()) == After;
+                }
+            } else {
+                const QStringList AfterTexts = ControlTexts(Watch);
+                SetValues(Changes, true);
+                if (ControlTexts(Watch) == BeforeTexts) {
+                    SetValues(Changes, false);
+                    Exact = ControlTexts(Watch) == AfterTexts;
+                }
+            }
+        } catch (const std::exception&) {
+            Exact = false;
+        }
+        if (Exact) {
+            FText = After;
+            FPacked.clear();
+            FUndo.push(
+                new TPropertyCommand(this, Description, Changes, SelectionBefore, SelectionAfter, MergeId));
+            Q_EMIT Changed();
+            return;
+        }
+        // The tree may be anywhere between the two ends now: it is read again from the text after.
+        Replace(ReadText(After, FFileName), FText);
+        SetSelectionPaths(SelectionAfter);
+        Q_EMIT Reloaded();
+        Q_EMIT SelectionChanged();
+    }
+    Record(Description, After, SelectionBefore, MergeId);
+}
+
+void TDesignDocument::SetValues(const QList<TPropertyChange>& Changes, bool Undo)
+{
+    // In the order recorded both ways: a control's box is watched after the values that may size it (an
+    // auto-sized caption), so that it comes last and lands exactly.
+    const TQRDesignMessageSink Kept = SetDesignMessageSink([](const QString&) {});
+    try {
+        for (const TPropertyChange& C : Changes) {
+            TComponent* Component = AtPath(C.Component);
+            if (!Component)
+                throw EPlatformError(QString(), QStringLiteral("a changed component is missing"));
+            TPropertyCommand::SetValue(this, Component, C.Property, Undo ? C.Old : C.New);
+        }
+    } catch (...) {
+        SetDesignMessageSink(Kept);
+        throw;
+    }
+    SetDesignMessageSink(Kept);
+}
+
+void TDesignDocument::ApplyChanges(const QList<TPropertyChange>& Changes, bool Undo,
+                                   const QList<QList<int>>& Paths)
+{
+    try {
+        SetValues(Changes, Undo);
+    } catch (const std::exception& E) {
+        Q_EMIT Refused(ErrorText(E));
+    }
+    FText = TWriter().Write(FRoot.get());
+    FPacked.clear();
+    SetSelectionPaths(Paths);
+    Q_EMIT Changed();
+    Q_EMIT SelectionChanged();
 }
 
 bool TDesignDocument::ReplaceText(const QString& Description, const QString& Text, const QStringList& Select,
@@ -311,10 +457,17 @@ bool TDesignDocument::ReplaceText(const QString& Description, const QString& Tex
     return true;
 }
 
+QByteArray TDesignDocument::Packed()
+{
+    if (FPacked.isEmpty())
+        FPacked = Pack(FText);
+    return FPacked;
+}
+
 void TDesignDocument::Record(const QString& Description, const QString& After,
                              const QList<QList<int>>& SelectionBefore, int MergeId)
 {
-    const QByteArray Before = FPacked;
+    const QByteArray Before = Packed();
     FText = After;
     FPacked = Pack(After);
     FUndo.push(new TDefinitionCommand(this, Description, Before, FPacked, SelectionBefore, SelectionPaths(),
@@ -322,10 +475,19 @@ void TDesignDocument::Record(const QString& Description, const QString& After,
     Q_EMIT Changed();
 }
 
-void TDesignDocument::BeginLiveEdit()
+void TDesignDocument::BeginLiveEdit(const QList<TWatch>& Watch)
 {
     FLive = true;
     FLiveSelection = SelectionPaths();
+    FLiveWatch = Watch;
+    try {
+        FLiveBefore = ValuesOf(Watch);
+        FLiveTexts = ControlTexts(Watch);
+    } catch (const std::exception&) {
+        FLiveWatch.clear();
+        FLiveBefore.clear();
+        FLiveTexts.clear();
+    }
 }
 
 bool TDesignDocument::FinishLiveEdit(const QString& Description)
@@ -336,7 +498,7 @@ bool TDesignDocument::FinishLiveEdit(const QString& Description)
     const QString After = TWriter().Write(FRoot.get());
     if (After == FText)
         return false;
-    Record(Description, After, FLiveSelection, -1);
+    Commit(Description, After, FLiveWatch, FLiveBefore, FLiveTexts, FLiveSelection, -1);
     return true;
 }
 
@@ -345,6 +507,23 @@ void TDesignDocument::CancelLiveEdit()
     if (!FLive)
         return;
     FLive = false;
+    // The watched values set back are enough when they give the text the edit started from.
+    bool Back = !FLiveWatch.isEmpty() && FLiveBefore.size() == FLiveWatch.size();
+    try {
+        for (qsizetype I = 0; Back && I < FLiveWatch.size(); ++I)
+            if (FLiveBefore[I] && FLiveWatch[I].Component)
+                TPropertyCommand::SetValue(this, FLiveWatch[I].Component, FLiveWatch[I].Property,
+                                           *FLiveBefore[I]);
+        Back = Back && TWriter().Write(FRoot.get()) == FText;
+    } catch (const std::exception&) {
+        Back = false;
+    }
+    if (Back) {
+        SetSelectionPaths(FLiveSelection);
+        Q_EMIT Changed();
+        Q_EMIT SelectionChanged();
+        return;
+    }
     Replace(ReadText(FText, FFileName), FText);
     SetSelectionPaths(FLiveSelection);
     Q_EMIT Reloaded();

@@ -2,6 +2,7 @@
 // TDesignDocument: one definition being edited, with its undo stack, selection, file name and state.
 
 #include "platform/core/component.h"
+#include "platform/core/defvalue.h"
 #include "platform/core/visibility.h"
 
 #include <QByteArray>
@@ -12,17 +13,21 @@
 #include <QUndoStack>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace folio {
 
 class TQRCustomReport;
+struct TPropertyChange;
 
 // The model of the designer (no widget): the component tree of one definition, the definition text it
 // writes, the selection, the file it came from and whether it changed since. Every edit runs through
-// Edit(), which records the definition text before and after as one undo command, so that undoing any
-// sequence of edits gives back the exact text and redoing it gives the exact edited text. Undo and redo
-// read the recorded text into a fresh tree (Reloaded), so views must not keep component pointers across
-// that signal; the selection survives as positions in the tree.
+// Edit() (or EditValues()) as one undo command, so that undoing any sequence of edits gives back the exact
+// text and redoing it gives the exact edited text. Edits that add, remove or reorder components are kept
+// as the text before and after, and their undo and redo read that text into a fresh tree (Reloaded), so
+// views must not keep component pointers across that signal; the selection survives as positions in the
+// tree. Edits that only set values (moves, sizes, properties) are kept as those values and set them back
+// on the same tree.
 class FOLIO_EXPORT TDesignDocument : public QObject
 {
     Q_OBJECT
@@ -76,6 +81,17 @@ public:
     // MergeId (>= 0) in a row merge into one command (arrow-key moves).
     bool Edit(const QString& Description, const std::function<void()>& Change, QString* Error = nullptr,
               int MergeId = -1);
+    // A value an edit may change: a property of a component (see TPropertyChange for the names).
+    struct TWatch
+    {
+        QPointer<TComponent> Component; // an edit that frees it is no value edit
+        QString Property;
+    };
+    // Edit() of a change that only sets the watched values (moves, sizes, property values): undone and redone
+    // by setting the values again, without reading the definition, when that gives back the exact text of
+    // both ends; otherwise kept as text as Edit() keeps it.
+    bool EditValues(const QString& Description, const QList<TWatch>& Watch,
+                    const std::function<void()>& Change, QString* Error = nullptr, int MergeId = -1);
     // Replaces the whole definition by Text as one undoable edit (paste, z-order), then selects the
     // components named in Select. Text that cannot be read changes nothing: refused with the reader's
     // message.
@@ -83,7 +99,8 @@ public:
                      QString* Error = nullptr);
     // Starts an edit applied in steps on the live tree (a mouse drag): the views repaint between steps;
     // FinishEdit records it as one command, CancelEdit puts the tree back.
-    void BeginLiveEdit();
+    // Watch: the values the steps change (kept as a value edit, see EditValues), or empty (kept as text).
+    void BeginLiveEdit(const QList<TWatch>& Watch = {});
     bool LiveEditing() const { return FLive; }
     bool FinishLiveEdit(const QString& Description);
     void CancelLiveEdit();
@@ -116,6 +133,27 @@ Q_SIGNALS:
 
 private:
     friend class TDefinitionCommand;
+    friend class TPropertyCommand;
+    // Sets the old (Undo) or new values of Changes on the tree (undo, redo of a value edit) and selects the
+    // components at Paths.
+    void ApplyChanges(const QList<TPropertyChange>& Changes, bool Undo, const QList<QList<int>>& Paths);
+    // Sets the old (Undo) or new values of Changes.
+    void SetValues(const QList<TPropertyChange>& Changes, bool Undo);
+    // The watched values now (null for a component gone).
+    QList<std::optional<TDefValue>> ValuesOf(const QList<TWatch>& Watch) const;
+    // Records an edit that left the tree writing After: as a value edit when the watched values changed
+    // (from Before) account for the whole difference, else as text.
+    // BeforeTexts: ControlTexts() before the edit.
+    void Commit(const QString& Description, const QString& After, const QList<TWatch>& Watch,
+                const QList<std::optional<TDefValue>>& Before, const QStringList& BeforeTexts,
+                const QList<QList<int>>& SelectionBefore, int MergeId);
+    // The text of each control watched, when the values watched are plain values of controls only: setting
+    // those changes nothing outside the control, so the control's own text checks a value edit as well as
+    // the whole definition does, at a fraction of its cost. Empty when the whole text must be compared
+    // (names, references, bands, the report: their values show elsewhere too).
+    QStringList ControlTexts(const QList<TWatch>& Watch) const;
+    // FText packed (packed when first needed: value edits never need it).
+    QByteArray Packed();
     // Replaces the tree by the packed text (undo, redo) and selects the components at Paths.
     void Restore(const QByteArray& Packed, const QList<QList<int>>& Paths);
     std::unique_ptr<TComponent> ReadText(const QString& Text, const QString& FileName) const;
@@ -129,12 +167,15 @@ private:
 
     std::unique_ptr<TComponent> FRoot;
     QString FText;
-    QByteArray FPacked; // FText packed, shared with the undo command that made it
+    QByteArray FPacked; // FText packed, shared with the undo command that made it; empty until needed
     QString FFileName;
     QUndoStack FUndo;
     QList<QPointer<TComponent>> FSelection; // an edit may free a selected component
     bool FLive = false;
     QList<QList<int>> FLiveSelection;
+    QList<TWatch> FLiveWatch;
+    QList<std::optional<TDefValue>> FLiveBefore;
+    QStringList FLiveTexts;
 };
 
 } // namespace folio

@@ -4,6 +4,7 @@
 #include "designer/designactions.h"
 #include "designer/designdocument.h"
 #include "designer/paletteitems.h"
+#include "designer/propertycommand.h"
 #include "engine/band.h"
 #include "engine/printable.h"
 #include "engine/report.h"
@@ -363,11 +364,19 @@ void TDesignSurface::mouseMoveEvent(QMouseEvent* Event)
 void TDesignSurface::DragTo(QPoint WidgetPoint, bool Snap)
 {
     if (!FDocument->LiveEditing()) {
-        FDocument->BeginLiveEdit();
         FStart.clear();
-        for (TComponent* C : FDocument->Selection())
-            if (auto* P = qobject_cast<TQRPrintable*>(C))
-                FStart.insert(P, TControlGeometry::Bounds(P));
+        QList<TDesignDocument::TWatch> Watch;
+        if (FMode == mdBandHeight) {
+            if (FBand)
+                Watch << TDesignDocument::TWatch{FBand.data(), TPropertyCommand::BandHeightProperty};
+        } else {
+            for (TComponent* C : FDocument->Selection())
+                if (auto* P = qobject_cast<TQRPrintable*>(C)) {
+                    FStart.insert(P, TControlGeometry::Bounds(P));
+                    Watch << TDesignDocument::TWatch{P, TPropertyCommand::BoundsProperty};
+                }
+        }
+        FDocument->BeginLiveEdit(Watch);
         FLastArea = SelectionArea();
     }
     const long double PerPixel = NativePerWidgetPixel();
@@ -439,7 +448,8 @@ void TDesignSurface::Finish()
             FDocument->Select(FGrabbed);
         break;
     case mdMove:
-        FDocument->FinishLiveEdit(tr("Move"));
+        if (!MoveToOtherBand())
+            FDocument->FinishLiveEdit(tr("Move"));
         break;
     case mdResize:
         FDocument->FinishLiveEdit(tr("Resize"));
@@ -472,6 +482,51 @@ void TDesignSurface::Finish()
     }
     FStart.clear();
     update();
+}
+
+bool TDesignSurface::MoveToOtherBand()
+{
+    // The band under the pointer is where the grabbed control was carried.
+    auto* Grabbed = qobject_cast<TQRPrintable*>(FGrabbed.data());
+    TQRCustomBand* Target = BandAt(FCurrentAt);
+    const TQRCustomReport* R = FDocument->Report();
+    if (!R || !Grabbed || !Target || !Grabbed->ParentBand() || Grabbed->ParentBand() == Target ||
+        !FStart.contains(Grabbed))
+        return false;
+    const long double PerPixel = TControlGeometry::NativePerPixel(R->Page()->ScreenResolution(), R->Zoom());
+    // Each box as it lies on the page, then relative to the target band; the grabbed control lands on the
+    // grid of its new band and the others keep their places relative to it.
+    const auto OnTarget = [&](TQRPrintable* P) {
+        TNativeRect Box = TControlGeometry::Bounds(P);
+        const QPoint Shift = P->ParentBand()->BoundsRect().topLeft() - Target->BoundsRect().topLeft();
+        Box.Left += Shift.x() * PerPixel;
+        Box.Top += Shift.y() * PerPixel;
+        return Box;
+    };
+    const long double Step = FActions->Snapping() && !(QApplication::keyboardModifiers() & Qt::AltModifier)
+                                 ? FActions->SnapStep()
+                                 : 0;
+    const TNativeRect G = OnTarget(Grabbed);
+    const long double DX = TControlGeometry::Snap(G.Left, Step) - G.Left;
+    const long double DY = TControlGeometry::Snap(G.Top, Step) - G.Top;
+    QList<QPair<QString, TNativeRect>> Named;
+    for (TComponent* C : FDocument->Selection())
+        if (auto* P = qobject_cast<TQRPrintable*>(C); P && FStart.contains(P) && P->ParentBand()) {
+            TNativeRect Box = OnTarget(P);
+            Box.Left += DX;
+            Box.Top += DY;
+            Named << qMakePair(P->Name(), Box);
+        }
+    const QString TargetName = Target->Name();
+    // The drag's steps are put back first (which may read the tree afresh: the components are found again
+    // by name); the move to the other band is one edit of its own.
+    FDocument->CancelLiveEdit();
+    QList<QPair<TQRPrintable*, TNativeRect>> Boxes;
+    for (const auto& [Name, Box] : Named)
+        if (auto* P = qobject_cast<TQRPrintable*>(FDocument->FindByName(Name)))
+            Boxes << qMakePair(P, Box);
+    FActions->MoveToBand(Boxes, qobject_cast<TQRCustomBand*>(FDocument->FindByName(TargetName)));
+    return true;
 }
 
 void TDesignSurface::mouseDoubleClickEvent(QMouseEvent* Event)

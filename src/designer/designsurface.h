@@ -83,6 +83,9 @@ private:
     TQRCustomBand* BandEdgeAt(QPoint WidgetPoint) const;
     void DragTo(QPoint WidgetPoint, bool Snap);
     void Finish();
+    // Ends a move whose pointer left the grabbed control's band: the moved controls go onto the band under
+    // the pointer. False when the pointer is still over the control's own band.
+    bool MoveToOtherBand();
     long double NativePerWidgetPixel() const;
 
     TDesignDocument* FDocument;

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMetaClassInfo>
 #include <QMetaEnum>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
@@ -38,6 +39,17 @@ QString ClassInfo(const QObject* O, const QByteArray& Key)
 {
     const int I = O->metaObject()->indexOfClassInfo(Key.constData());
     return I < 0 ? QString() : QString::fromUtf8(O->metaObject()->classInfo(I).value());
+}
+
+// A colour's sample for its row, outlined so that white shows on white rows and black on a dark theme.
+QIcon ColorSwatch(const QColor& Color)
+{
+    QPixmap Swatch(12, 12);
+    Swatch.fill(Color);
+    QPainter P(&Swatch);
+    P.setPen(QColor(Color.lightness() < 96 ? Qt::gray : Qt::darkGray));
+    P.drawRect(0, 0, Swatch.width() - 1, Swatch.height() - 1);
+    return QIcon(Swatch);
 }
 
 std::optional<QStringList> LinesDialog(const QString& Title, const QStringList& Lines)
@@ -444,9 +456,7 @@ void TPropertyEditor::AddRows(QTreeWidgetItem* Parent, QObject* Sample, const QS
             TColor Color = static_cast<TColor>(Value);
             if (!Ok && Holder)
                 Color = static_cast<TColor>(Holder->property(P.Meta.name()).toInt());
-            QPixmap Swatch(12, 12);
-            Swatch.fill(QColor::fromRgb(ColorToQRgb(Color)));
-            Item->setIcon(1, QIcon(Swatch));
+            Item->setIcon(1, ColorSwatch(QColor::fromRgb(ColorToQRgb(Color))));
         }
     }
 }

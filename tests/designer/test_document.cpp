@@ -5,7 +5,9 @@
 #include "designer/designdocument.h"
 #include "designer/expressioneditor.h"
 #include "designer/paletteitems.h"
+#include "designer/propertycommand.h"
 #include "platform/core/errors.h"
+#include "platform/core/writer.h"
 #include "support_designer.h"
 
 #include <QDir>
@@ -18,6 +20,9 @@
 namespace folio {
 
 using namespace folio::test;
+
+// The value edits of valueEditsUndoOnTheSameTree.
+enum TValueEdit { veMove, veResize, veAlign, veKeySteps, veCaption, veFontOfTwo, veRename, veReference };
 
 class TestDocument : public QObject
 {
@@ -70,24 +75,118 @@ private Q_SLOTS:
         D.SetSelection({D.FindByName(QStringLiteral("QRLabel1")), D.FindByName(QStringLiteral("QRDBText1"))});
         Step(A.SetProperty(D.Selection(), QStringLiteral("Font.Style"),
                            TDefValue::FromSet({QStringLiteral("fsBold")})));
+        Step(A.Align(TDesignActions::AlignTops));
+        Step(A.SameSize(true, false));
+        D.Select(D.FindByName(QStringLiteral("QRLabel1")));
+        Step(A.SetProperty(D.Selection(), QStringLiteral("Name"),
+                           TDefValue::FromString(QStringLiteral("Heading"))));
+        Step(A.MoveBy(0, 10, true) && A.MoveBy(0, 10, true));
         D.Select(D.FindByName(QStringLiteral("QRLabel2")));
         Step(A.Paste(A.CopyText()));
         Step(A.SendToBack());
+        Step(A.SetProperty(D.Selection(), QStringLiteral("Caption"),
+                           TDefValue::FromString(QStringLiteral("Total"))));
         Step(A.DeleteSelection());
 
+        // Value edits and text edits interleave; at every step the text and the tree agree.
         QUndoStack* U = D.UndoStack();
         QCOMPARE(U->count(), Texts.size() - 1);
         for (int I = Texts.size() - 2; I >= 0; --I) {
             U->undo();
             QCOMPARE(D.Text(), Texts[I]);
+            QCOMPARE(TWriter().Write(D.Root()), Texts[I]);
         }
         QVERIFY(!D.IsModified());
         QCOMPARE(D.Text().toUtf8(), FileBytes(ShippedDefinition(QStringLiteral("report1.qrd"))));
         for (int I = 1; I < Texts.size(); ++I) {
             U->redo();
             QCOMPARE(D.Text(), Texts[I]);
+            QCOMPARE(TWriter().Write(D.Root()), Texts[I]);
         }
         QVERIFY(D.IsModified());
+    }
+
+    // Edits that only set values are undone and redone on the same tree (no reading of the definition, no
+    // Reloaded for the views), to the exact text of each end, however often.
+    void valueEditsUndoOnTheSameTree_data()
+    {
+        QTest::addColumn<int>("Edit");
+        QTest::addColumn<bool>("Values"); // kept as values; else as text (a setter changed more)
+        QTest::newRow("a move sets the old boxes back") << int(veMove) << true;
+        QTest::newRow("a resize sets the old boxes back") << int(veResize) << true;
+        QTest::newRow("an alignment sets the old boxes back") << int(veAlign) << true;
+        QTest::newRow("arrow-key steps merged undo as one") << int(veKeySteps) << true;
+        QTest::newRow("a caption of an auto-sized label takes its width back too") << int(veCaption) << true;
+        QTest::newRow("a font style that lets go of the parent font is kept as text")
+            << int(veFontOfTwo) << false;
+        QTest::newRow("a rename gives the old name back") << int(veRename) << true;
+        QTest::newRow("a reference cleared names its component again") << int(veReference) << true;
+    }
+    void valueEditsUndoOnTheSameTree()
+    {
+        QFETCH(int, Edit);
+        QFETCH(bool, Values);
+        TDesignDocument D;
+        D.Open(ShippedDefinition(QStringLiteral("report1.qrd")));
+        TDesignActions A(&D);
+        const QString Before = D.Text();
+        TComponent* Label = D.FindByName(QStringLiteral("QRLabel1"));
+        TComponent* Field = D.FindByName(QStringLiteral("QRDBText1"));
+        D.SetSelection({Label, Field});
+        bool Done = false;
+        switch (Edit) {
+        case veMove:
+            Done = A.MoveBy(12.5L, -3);
+            break;
+        case veResize:
+            Done = A.ResizeBy(40, 7.25L);
+            break;
+        case veAlign:
+            Done = A.Align(TDesignActions::AlignCentresHorizontally);
+            break;
+        case veKeySteps:
+            Done = A.MoveBy(10, 0, true) && A.MoveBy(0, 10, true) && A.ResizeBy(10, 0, true);
+            break;
+        case veCaption:
+            Done = A.SetProperty({Label}, QStringLiteral("Caption"),
+                                 TDefValue::FromString(QStringLiteral("A much longer heading than before")));
+            break;
+        case veFontOfTwo:
+            Done = A.SetProperty(D.Selection(), QStringLiteral("Font.Style"),
+                                 TDefValue::FromSet({QStringLiteral("fsItalic"), QStringLiteral("fsBold")}));
+            break;
+        case veRename:
+            Done = A.SetProperty({Label}, QStringLiteral("Name"),
+                                 TDefValue::FromString(QStringLiteral("Heading")));
+            break;
+        case veReference:
+            Done = A.SetProperty({Field}, QStringLiteral("DataSet"), TDefValue::FromIdent(QString()));
+            break;
+        }
+        QVERIFY(Done);
+        const QString After = D.Text();
+        QVERIFY(After != Before);
+        QUndoStack* U = D.UndoStack();
+        QCOMPARE(U->count(), Edit == veKeySteps ? 2 : 1); // the resize steps are an edit of their own
+        for (int I = 0; I < U->count(); ++I)
+            QCOMPARE(dynamic_cast<const TPropertyCommand*>(U->command(I)) != nullptr, Values);
+        QSignalSpy Reloads(&D, &TDesignDocument::Reloaded);
+        for (int Round = 0; Round < 2; ++Round) {
+            while (U->canUndo())
+                U->undo();
+            QCOMPARE(D.Text(), Before);
+            QCOMPARE(TWriter().Write(D.Root()), Before);
+            QCOMPARE(D.Selection().size(), 2);
+            QCOMPARE(D.Selection().last()->Name(), QStringLiteral("QRDBText1"));
+            while (U->canRedo())
+                U->redo();
+            QCOMPARE(D.Text(), After);
+            QCOMPARE(TWriter().Write(D.Root()), After);
+        }
+        if (!Values)
+            return;
+        QCOMPARE(Reloads.count(), 0);
+        QCOMPARE(D.FindByName(QStringLiteral("QRDBText1")), Field);
     }
 
     void keyboardStepsMergeIntoOneEdit()
@@ -224,6 +323,42 @@ private Q_SLOTS:
             else
                 QVERIFY(D.Report()->BandList().contains(qobject_cast<TQRCustomBand*>(C)));
         }
+        D.UndoStack()->undo();
+        QCOMPARE(D.Text(), Before);
+    }
+
+    // Pasted components that get new names (theirs are taken) keep referring to each other: the pasted child
+    // band follows the pasted band, not the one it was copied from; references to components not pasted
+    // keep naming those.
+    void pastedReferencesFollowRenamedComponents()
+    {
+        TDesignDocument D;
+        D.Open(ShippedDefinition(QStringLiteral("report1.qrd")));
+        TDesignActions A(&D);
+        D.Select(D.FindByName(QStringLiteral("DetailBand1")));
+        const QString Before = D.Text();
+        QString Why;
+        QVERIFY2(A.Paste(QStringLiteral("object DetailBand1: TQRBand\n  BandType = rbSummary\nend\n"
+                                        "object Notes: TQRChildBand\n  ParentBand = detailband1\nend\n"
+                                        "object QRDBText1: TQRDBText\n  DataSet = Table1\n"
+                                        "  DataField = 'MONEY'\nend\n"),
+                         &Why),
+                 qPrintable(Why));
+        QStringList Selected;
+        for (TComponent* C : D.Selection())
+            Selected << C->Name();
+        QCOMPARE(Selected, (QStringList{QStringLiteral("QRBand1"), QStringLiteral("Notes"),
+                                        QStringLiteral("QRDBText2")}));
+        QCOMPARE(
+            TPropertyCommand::Value(D.FindByName(QStringLiteral("Notes")), QStringLiteral("ParentBand")).Text,
+            QStringLiteral("QRBand1"));
+        QCOMPARE(TPropertyCommand::Value(D.FindByName(QStringLiteral("QRDBText2")), QStringLiteral("DataSet"))
+                     .Text,
+                 QStringLiteral("Table1"));
+        QCOMPARE(
+            TPropertyCommand::Value(D.FindByName(QStringLiteral("QRDBText2")), QStringLiteral("DataField"))
+                .Text,
+            QStringLiteral("MONEY"));
         D.UndoStack()->undo();
         QCOMPARE(D.Text(), Before);
     }

@@ -241,6 +241,16 @@ private Q_SLOTS:
         QCOMPARE(D->UndoStack()->count(), Steps);
     }
 
+    // A colour's swatch has an outline, so white shows on the white rows of the table.
+    void colourSwatchesAreOutlined()
+    {
+        Select({QStringLiteral("DetailBand1")});
+        const QImage Swatch = E->Row(QStringLiteral("Color"))->icon(1).pixmap(12, 12).toImage();
+        QCOMPARE(QColor(Swatch.pixel(6, 6)), QColor(Qt::white));
+        for (const QPoint Edge : {QPoint(0, 0), QPoint(6, 0), QPoint(11, 6), QPoint(6, 11)})
+            QVERIFY(qGray(Swatch.pixel(Edge)) < 200);
+    }
+
     void editorsMatchTheKind()
     {
         Select({QStringLiteral("QRLabel1")});

@@ -1,14 +1,17 @@
 // The design surface driven by mouse and keys: selection, moving and resizing with handles, snapping to
 // the grid in millimetres and inches, keyboard steps, drops from the palette and the data list.
 #include "designer/controlgeometry.h"
+#include "designer/datatree.h"
 #include "designer/designactions.h"
 #include "designer/designdocument.h"
 #include "designer/designerwindow.h"
 #include "designer/designsurface.h"
+#include "designer/propertycommand.h"
 #include "platform/core/classregistry.h"
 #include "support_designer.h"
 
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 
@@ -176,6 +179,73 @@ private Q_SLOTS:
         QCOMPARE(D->UndoStack()->count(), 1);
     }
 
+    // A drag is undone by setting the boxes back on the same tree: the views keep their components.
+    void undoingADragKeepsTheTree()
+    {
+        const QString Before = D->Text();
+        TQRPrintable* Label = Control(QStringLiteral("QRLabel1"));
+        Drag(Centre(QStringLiteral("QRLabel1")), Centre(QStringLiteral("QRLabel1")) + QPoint(40, 3));
+        const QString After = D->Text();
+        QVERIFY(After != Before);
+        QCOMPARE(D->UndoStack()->count(), 1);
+        QVERIFY(dynamic_cast<const TPropertyCommand*>(D->UndoStack()->command(0)));
+        QSignalSpy Reloads(D, &TDesignDocument::Reloaded);
+        D->UndoStack()->undo();
+        QCOMPARE(D->Text(), Before);
+        D->UndoStack()->redo();
+        QCOMPARE(D->Text(), After);
+        QCOMPARE(Reloads.count(), 0);
+        QCOMPARE(Control(QStringLiteral("QRLabel1")), Label);
+    }
+
+    // A control carried over another band lands on it where it was let go, as one edit that undoes to
+    // the exact text.
+    void draggingOntoAnotherBandMovesTheControlThere()
+    {
+        const QString Before = D->Text();
+        auto* Header = Named<TQRCustomBand>(*D, QStringLiteral("PageHeaderBand1"));
+        const QRect Detail = S->WidgetRect(D->FindByName(QStringLiteral("DetailBand1")));
+        const QPoint From = Centre(QStringLiteral("QRLabel1"));
+        QCOMPARE(Control(QStringLiteral("QRLabel1"))->ParentBand(), Header);
+        const QPoint To(From.x() + 20, Detail.center().y());
+        Drag(From, To);
+        TQRPrintable* Moved = Control(QStringLiteral("QRLabel1"));
+        QVERIFY(Moved);
+        QCOMPARE(Moved->ParentBand(), Named<TQRCustomBand>(*D, QStringLiteral("DetailBand1")));
+        // The tree was read afresh: the header band is found again.
+        QVERIFY(
+            !Named<TQRCustomBand>(*D, QStringLiteral("PageHeaderBand1"))->ChildPrintables().contains(Moved));
+        QVERIFY2(S->WidgetRect(Moved).adjusted(-6, -6, 6, 6).contains(To), "it lies under the pointer");
+        QVERIFY(OnStep(TControlGeometry::Bounds(Moved).Top, 10));
+        QCOMPARE(SelectedNames(), QStringList{QStringLiteral("QRLabel1")});
+        QCOMPARE(D->UndoStack()->count(), 1);
+        const QString After = D->Text();
+        D->UndoStack()->undo();
+        QCOMPARE(D->Text(), Before);
+        QCOMPARE(Control(QStringLiteral("QRLabel1"))->ParentBand(),
+                 Named<TQRCustomBand>(*D, QStringLiteral("PageHeaderBand1")));
+        D->UndoStack()->redo();
+        QCOMPARE(D->Text(), After);
+    }
+
+    // The data list reads the definition again when its datasets change, not when a control moves.
+    void theDataListFollowsDatasetsOnly()
+    {
+        TDataTree* Data = W->Data();
+        QTest::qWait(400);
+        const int Start = Data->RefreshCount();
+        QTest::mouseClick(S, Qt::LeftButton, {}, Centre(QStringLiteral("QRLabel1")));
+        QTest::keyClick(S, Qt::Key_Right);
+        Drag(Centre(QStringLiteral("QRLabel1")), Centre(QStringLiteral("QRLabel1")) + QPoint(30, 0));
+        D->UndoStack()->undo();
+        QTest::qWait(400);
+        QCOMPARE(Data->RefreshCount(), Start);
+        TDesignActions A(D);
+        QVERIFY(A.SetProperty({D->FindByName(QStringLiteral("Table1"))}, QStringLiteral("TableName"),
+                              TDefValue::FromString(QStringLiteral("other.dbf"))));
+        QTRY_COMPARE(Data->RefreshCount(), Start + 1);
+    }
+
     void arrowKeysMoveAndShiftResizes()
     {
         QTest::mouseClick(S, Qt::LeftButton, {}, Centre(QStringLiteral("QRLabel1")));
@@ -220,6 +290,33 @@ private Q_SLOTS:
         QTest::mouseRelease(S, Qt::LeftButton, {}, From + QPoint(40, 20));
         QCOMPARE(D->Text(), Before);
         QCOMPARE(D->UndoStack()->count(), 0);
+    }
+
+    // An undo that reads the definition afresh in the middle of a drag ends the drag: what the mouse held
+    // belongs to the old tree, and letting go must neither touch it nor record anything.
+    void anUndoDuringADragEndsIt()
+    {
+        QTest::mouseClick(S, Qt::LeftButton, {}, Centre(QStringLiteral("QRDBText1")));
+        QVERIFY(W->Action(QStringLiteral("actionDelete")));
+        QTest::keyClick(S, Qt::Key_Delete);
+        const QString Deleted = D->Text();
+        const QPoint From = Centre(QStringLiteral("QRLabel1"));
+        QTest::mousePress(S, Qt::LeftButton, {}, From);
+        QTest::mouseMove(S, From + QPoint(20, 0));
+        QTest::mouseMove(S, From + QPoint(40, 0));
+        QVERIFY(D->LiveEditing());
+        D->UndoStack()->undo();
+        QVERIFY(!D->LiveEditing());
+        const QString Undone = D->Text();
+        QVERIFY(Undone != Deleted);
+        QTest::mouseMove(S, From + QPoint(60, 0));
+        QTest::mouseRelease(S, Qt::LeftButton, {}, From + QPoint(60, 0));
+        QCOMPARE(D->Text(), Undone);
+        QCOMPARE(D->UndoStack()->index(), 0);
+        // And the next drag works as ever.
+        Drag(Centre(QStringLiteral("QRLabel1")), Centre(QStringLiteral("QRLabel1")) + QPoint(30, 0));
+        QVERIFY(D->Text() != Undone);
+        QCOMPARE(D->UndoStack()->count(), 1);
     }
 
     void dropsMakeControls()

@@ -7,6 +7,7 @@
 #include "platform/core/integeridents.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMetaEnum>
 #include <QStringList>
 #include <QVariant>
@@ -14,7 +15,10 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 namespace folio {
 
@@ -72,6 +76,55 @@ QString ClassInfo(const QMetaObject* Class, const QByteArray& Key)
 {
     const int I = Class->indexOfClassInfo(Key.constData());
     return I >= 0 ? QString::fromUtf8(Class->classInfo(I).value()) : QString();
+}
+
+// What the writer asks of a class again and again (for every component of a definition of thousands):
+// its published properties, and per property the identifier map and the parsed default. Class data never
+// changes while the program runs, so each is worked out once. Reports may be written from several threads.
+struct TClassCache
+{
+    struct TTraits
+    {
+        QString IdentsMap;                // "idents:<Property>", empty for none
+        std::optional<TDefValue> Default; // "default:<Property>" parsed, none when the class declares none
+    };
+    std::mutex Lock;
+    QHash<const QMetaObject*, QList<TStoredProperty>> Published;
+    QHash<QPair<const QMetaObject*, int>, const TTraits*> Traits; // into Kept
+    std::deque<TTraits> Kept;                                     // grows only: its items never move
+};
+
+TClassCache& Cache()
+{
+    static TClassCache C;
+    return C;
+}
+
+// The traits of property Meta as class Class sees it (a subclass may redeclare its class infos). A
+// default that does not parse raises its error every time, as it would uncached.
+const TClassCache::TTraits& TraitsOf(const QMetaObject* Class, const QMetaProperty& Meta)
+{
+    TClassCache& C = Cache();
+    const QPair<const QMetaObject*, int> Key(Class, Meta.propertyIndex());
+    {
+        std::lock_guard<std::mutex> Guard(C.Lock);
+        const auto It = C.Traits.constFind(Key);
+        if (It != C.Traits.cend())
+            return **It;
+    }
+    TClassCache::TTraits T;
+    T.IdentsMap = ClassInfo(Class, QByteArray("idents:") + Meta.name());
+    const QString Default = ClassInfo(Class, QByteArray("default:") + Meta.name());
+    if (!Default.isNull())
+        T.Default =
+            TDefinitionParser(QStringLiteral("default of ") + QString::fromLatin1(Meta.name()), Default)
+                .ParseValue();
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    if (const auto It = C.Traits.constFind(Key); It != C.Traits.cend())
+        return **It; // another thread was first
+    C.Kept.push_back(std::move(T));
+    C.Traits.insert(Key, &C.Kept.back());
+    return C.Kept.back();
 }
 
 TPropertyKind Classify(const QMetaObject* Owner, const QMetaProperty& P, const QMetaObject** ObjectClass)
@@ -155,6 +208,13 @@ bool IsSingleBit(int V)
 
 QList<TStoredProperty> TStoredProperty::Published(const QMetaObject* Class)
 {
+    TClassCache& C = Cache();
+    {
+        std::lock_guard<std::mutex> Guard(C.Lock);
+        const auto It = C.Published.constFind(Class);
+        if (It != C.Published.cend())
+            return *It;
+    }
     QList<TStoredProperty> L;
     for (int I = QObject::staticMetaObject.propertyCount(); I < Class->propertyCount(); ++I) {
         const QMetaProperty P = Class->property(I);
@@ -166,6 +226,8 @@ QList<TStoredProperty> TStoredProperty::Published(const QMetaObject* Class)
         S.Kind = Classify(Class, P, &S.ObjectClass);
         L.append(S);
     }
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    C.Published.insert(Class, L);
     return L;
 }
 
@@ -180,7 +242,7 @@ std::optional<TStoredProperty> TStoredProperty::Find(const QMetaObject* Class, c
 // The identifier map of an integer property (Q_CLASSINFO "idents:<Property>"), or null.
 static const TIntegerIdents* IdentsOf(const QObject* Object, const QMetaProperty& Meta)
 {
-    const QString MapName = ClassInfo(Object->metaObject(), QByteArray("idents:") + Meta.name());
+    const QString MapName = TraitsOf(Object->metaObject(), Meta).IdentsMap;
     return MapName.isEmpty() ? nullptr : FindIntegerIdents(MapName);
 }
 
@@ -408,12 +470,10 @@ bool TStoredProperty::ShouldWrite(const QObject* Object) const
         return true; // the nested object's own properties decide
     if (Kind == TPropertyKind::pkReference)
         return GetObject(Object) != nullptr;
-    const QString Default = ClassInfo(Object->metaObject(), QByteArray("default:") + Meta.name());
+    const std::optional<TDefValue>& Default = TraitsOf(Object->metaObject(), Meta).Default;
     const TDefValue Current = Get(Object);
-    if (!Default.isNull()) {
-        const TDefValue D = TDefinitionParser(QStringLiteral("default of ") + Name(), Default).ParseValue();
-        return !SameDefValue(Current, D);
-    }
+    if (Default)
+        return !SameDefValue(Current, *Default);
     switch (Kind) {
     case TPropertyKind::pkFloat:
         return Current.Extended != 0;
