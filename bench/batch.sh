@@ -66,13 +66,14 @@ if [ -n "${FOLIO_PG_HOST:-}" ]; then
   w1=$!
   "$folio" worker --queue "$conn" --poll 1 2>"$work/w2.log" &
   w2=$!
-  # psql rather than 'folio queue status' to watch: a light process, so that watching takes little from
-  # the workers.
-  while [ "$(PGHOST=$FOLIO_PG_HOST PGPORT=$FOLIO_PG_PORT PGUSER=$FOLIO_PG_USER PGDATABASE=$FOLIO_PG_DB \
-    psql -Atc "SELECT count(*) FROM folio_jobs WHERE state IN ('queued', 'running')")" != 0 ]; do
-    sleep 0.2
+  # psql rather than 'folio queue status' to watch: a light process, looking twice a second, so that
+  # watching takes little from the workers. The run ends when the last job was recorded done, by the
+  # server's clock (the same machine's, or one kept in step), not when the watcher happened to look.
+  export PGHOST=$FOLIO_PG_HOST PGPORT=$FOLIO_PG_PORT PGUSER=$FOLIO_PG_USER PGDATABASE=$FOLIO_PG_DB
+  while [ "$(psql -Atc "SELECT count(*) FROM folio_jobs WHERE state IN ('queued', 'running')")" != 0 ]; do
+    sleep 0.5
   done
-  end=$(now)
+  end=$(psql -Atc "SELECT extract(epoch FROM max(finished)) FROM folio_jobs")
   kill -TERM "$w1" "$w2"
   wait "$w1" "$w2" || true
   rates[queue]=$(rate "$n" "$start" "$end")

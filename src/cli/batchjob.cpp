@@ -72,8 +72,8 @@ TBatchJob TBatchJob::FromJson(const QByteArray& Line, int LineNumber, const QStr
     }
     const QJsonObject O = Doc.object();
     static const QStringList Known{QStringLiteral("definition"), QStringLiteral("data"),
-                                   QStringLiteral("params"), QStringLiteral("output"),
-                                   QStringLiteral("format")};
+                                   QStringLiteral("params"),     QStringLiteral("output"),
+                                   QStringLiteral("format"),     QStringLiteral("timeout")};
     for (auto It = O.begin(); It != O.end(); ++It)
         if (!Known.contains(It.key())) {
             J.Error = QStringLiteral("unknown field \"%1\" (a job has %2)")
@@ -120,6 +120,16 @@ TBatchJob TBatchJob::FromJson(const QByteArray& Line, int LineNumber, const QStr
             }
             J.Params.append({It.key(), Text});
         }
+    }
+    if (O.contains(QStringLiteral("timeout"))) {
+        // Seconds, as a number; a week is more than any report should take.
+        const QJsonValue T = O.value(QStringLiteral("timeout"));
+        if (!T.isDouble() || !(T.toDouble() > 0) || T.toDouble() > MaxTimeout) {
+            J.Error =
+                QStringLiteral("\"timeout\" must be a number of seconds above 0, up to %1").arg(MaxTimeout);
+            return J;
+        }
+        J.Timeout = T.toDouble();
     }
     if (J.Format.isEmpty())
         J.Format = QFileInfo(J.Output).suffix().toLower();
@@ -193,6 +203,8 @@ QJsonObject TBatchJob::ToJson() const
     if (!Output.isEmpty())
         O.insert(QStringLiteral("output"), Output);
     O.insert(QStringLiteral("format"), Format);
+    if (Timeout > 0)
+        O.insert(QStringLiteral("timeout"), Timeout);
     return O;
 }
 

@@ -10,7 +10,8 @@
 namespace folio::cli {
 
 // {"definition": "report1.qrd", "data": "DIR", "params": {"NAME": "VALUE"}, "output": "out/r1.pdf",
-//  "format": "pdf"}: data and params may be left out, format comes from the output's extension when absent.
+//  "format": "pdf", "timeout": 60}: data, params and timeout may be left out, format comes from the output's
+// extension when absent.
 // Relative paths are taken relative to the folder of the jobs file. A job without an output (the queue
 // only) keeps its result in the queue's table and must name its format.
 class TBatchJob
@@ -21,8 +22,9 @@ public:
     QString Data;
     QList<QPair<QString, QString>> Params;
     QString Output;
-    QString Format; // qrp, pdf, png, txt or csv
-    QString Error;  // why the line is no job (it then fails with this message)
+    QString Format;     // qrp, pdf, png, txt or csv
+    double Timeout = 0; // seconds the job may take; 0: as the run says
+    QString Error;      // why the line is no job (it then fails with this message)
 
     bool Valid() const { return Error.isEmpty(); }
 
@@ -44,6 +46,7 @@ public:
     // again. Outputs are written under a temporary name and renamed when whole, so a run that was
     // interrupted leaves nothing here that looks whole and is not.
     bool OutputIsWhole() const;
+    static constexpr int MaxTimeout = 7 * 24 * 3600;
     // The formats a job may ask for.
     static QStringList Formats();
 };

@@ -5,7 +5,9 @@
 #include "cli/jobprocess.h"
 #include "cli/progress.h"
 #include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -76,7 +80,8 @@ int RunBatch(const QStringList& Args)
     const TArguments A(Args, {{{QStringLiteral("--workers")}, QStringLiteral("N")},
                               {{QStringLiteral("--results")}, QStringLiteral("FILE")},
                               {{QStringLiteral("--query-timeout")}, QStringLiteral("SECONDS")},
-                              {{QStringLiteral("--max-pages")}, QStringLiteral("N")}});
+                              {{QStringLiteral("--max-pages")}, QStringLiteral("N")},
+                              {{QStringLiteral("--job-timeout")}, QStringLiteral("SECONDS")}});
     const QString JobsFile = A.Words({QStringLiteral("JOBS")}).first();
     const int Workers =
         A.IntValue(QStringLiteral("--workers"), 1, 256, std::max(1, QThread::idealThreadCount()));
@@ -87,6 +92,7 @@ int RunBatch(const QStringList& Args)
             Extra << O << A.Value(O);
     A.IntValue(QStringLiteral("--query-timeout"), 0, 24 * 3600, 300);
     A.IntValue(QStringLiteral("--max-pages"), 1, std::numeric_limits<int>::max(), 1);
+    const int JobTimeout = A.IntValue(QStringLiteral("--job-timeout"), 0, TBatchJob::MaxTimeout, 0);
     QList<TBatchJob> Jobs = TBatchJob::ReadFile(JobsFile, true);
     TResults Results(A.Value(QStringLiteral("--results")));
 
@@ -136,6 +142,7 @@ int RunBatch(const QStringList& Args)
 
     std::vector<std::unique_ptr<TJobProcess>> Pool;
     QList<QElapsedTimer> Started(Jobs.size());
+    QList<QString> Made(Jobs.size());
     QEventLoop Loop;
     qsizetype Next = 0;
     int Running = 0;
@@ -143,18 +150,45 @@ int RunBatch(const QStringList& Args)
         if (Next >= Pending.size())
             return;
         const int I = Pending[Next++];
+        const TBatchJob& J = Jobs[I];
         Started[I].start();
         ++Running;
-        P.Run(I, Jobs[I].CommandLine(Jobs[I].Output, Extra));
+        // Made under a name of this run's own next to the output (one file system, so the rename is
+        // atomic), and renamed into place when whole; what a job that failed or was stopped left behind
+        // can then be found and removed.
+        // (PNG makes a file a page, staged by the export itself.)
+        const QFileInfo Out(J.Output);
+        Made[I] = J.Format == QLatin1String("png")
+                      ? QString()
+                      : Out.dir().filePath(QStringLiteral(".%1.folio-%2.%3")
+                                               .arg(Out.fileName())
+                                               .arg(QCoreApplication::applicationPid())
+                                               .arg(J.Format));
+        P.Run(I, J.CommandLine(Made[I].isEmpty() ? J.Output : Made[I], Extra),
+              J.Timeout > 0 ? J.Timeout : JobTimeout, Made[I].isEmpty() ? QString() : J.Output);
     };
     const int Count = static_cast<int>(std::min<qsizetype>(Workers, Pending.size()));
     for (int W = 0; W < Count; ++W) {
         Pool.push_back(std::make_unique<TJobProcess>());
         TJobProcess* P = Pool.back().get();
         QObject::connect(P, &TJobProcess::Said, P, [&](const QString& Line) { Progress.Say(Line + '\n'); });
-        QObject::connect(P, &TJobProcess::JobDone, P, [&, P](qint64 Id, const TJobOutcome& O) {
-            const TBatchJob& J = Jobs[static_cast<int>(Id)];
-            const double Seconds = Started[static_cast<int>(Id)].elapsed() / 1000.0;
+        QObject::connect(P, &TJobProcess::JobDone, P, [&, P](qint64 Id, const TJobOutcome& Outcome) {
+            const int I = static_cast<int>(Id);
+            const TBatchJob& J = Jobs[I];
+            const double Seconds = Started[I].elapsed() / 1000.0;
+            TJobOutcome O = Outcome;
+            // A message about the temporary name is about the output.
+            if (!Made[I].isEmpty())
+                O.Error.replace(Made[I], J.Output);
+            if (O.Ok && !Made[I].isEmpty() &&
+                ::rename(QFile::encodeName(Made[I]).constData(), QFile::encodeName(J.Output).constData()) !=
+                    0) {
+                O.Ok = false;
+                O.Error = QStringLiteral("%1: cannot put the report in place: %2")
+                              .arg(J.Output, SystemErrorText(errno));
+            }
+            if (!O.Ok)
+                RemovePartialOutput(Made[I]);
             --Running;
             if (O.Ok) {
                 ++Done;
@@ -190,20 +224,24 @@ int RunBatch(const QStringList& Args)
 
 const TCommandRegistration Batch(
     {QStringLiteral("batch"),
-     QStringLiteral("batch JOBS [--workers N] [--results FILE] [--query-timeout SECONDS] [--max-pages N]"),
+     QStringLiteral("batch JOBS [--workers N] [--results FILE] [--job-timeout SECONDS] [--query-timeout "
+                    "SECONDS] [--max-pages N]"),
      QStringLiteral("make every report a jobs file lists, several at once"), RunBatch,
      QStringLiteral(
          "JOBS is a file of JSON lines, one job a line:\n"
          "  {\"definition\": \"report1.qrd\", \"data\": \"DIR\", \"params\": {\"NAME\": \"VALUE\"},\n"
-         "   \"output\": \"out/r1.pdf\", \"format\": \"pdf\"}\n"
-         "data and params may be left out; format (qrp, pdf, png, txt, csv) comes from the\n"
-         "output's extension when absent. Relative paths are taken from the folder of\n"
-         "JOBS.\n\n"
+         "   \"output\": \"out/r1.pdf\", \"format\": \"pdf\", \"timeout\": 60}\n"
+         "data, params and timeout may be left out; format (qrp, pdf, png, txt, csv)\n"
+         "comes from the output's extension when absent. Relative paths are taken from\n"
+         "the folder of JOBS.\n\n"
          "Options:\n"
          "  --workers N              reports made at once, each by a process that makes\n"
          "                           one after another (default: the number of cores)\n"
          "  --results FILE           write one JSON line per job: its line, outcome (done,\n"
          "                           skipped, failed), pages, seconds and error\n"
+         "  --job-timeout SECONDS    stop a job still running after SECONDS (its process\n"
+         "                           is killed and replaced); the job fails with \"timed\n"
+         "                           out\". A job's own \"timeout\" wins. Default 0: no limit\n"
          "  --query-timeout SECONDS  as for render, for every job\n"
          "  --max-pages N            as for render, for every job\n\n"
          "A job whose output is already there and whole is skipped, so a run that was\n"

@@ -21,8 +21,12 @@ int Init(const QStringList& Args)
     const TArguments A(Args, {});
     const QString ConnInfo = A.Words({QStringLiteral("CONNINFO")}).first();
     TJobQueue Q(ConnInfo, AppName());
-    Q.Init();
-    Err(QStringLiteral("the job queue is ready (schema version %1)\n").arg(TJobQueue::SchemaVersion));
+    const int Found = Q.Init();
+    Err(Found > 0 && Found < TJobQueue::SchemaVersion
+            ? QStringLiteral("the job queue is ready (schema version %1, upgraded from version %2)\n")
+                  .arg(TJobQueue::SchemaVersion)
+                  .arg(Found)
+            : QStringLiteral("the job queue is ready (schema version %1)\n").arg(TJobQueue::SchemaVersion));
     return 0;
 }
 
@@ -143,7 +147,8 @@ const TCommandRegistration
                  QStringLiteral("make the job queue's table in a PostgreSQL database"), Init,
                  ConnHelp + QStringLiteral("\nMakes the table folio_jobs and records its "
                                            "schema version; an existing\nqueue of this "
-                                           "version is left as it is.\n")});
+                                           "version is left as it is, and one made by an\nolder "
+                                           "folio is brought up to this version with its jobs.\n")});
 const TCommandRegistration
     AddCommand({QStringLiteral("queue add"), QStringLiteral("queue add CONNINFO JOBS [--attempts N]"),
                 QStringLiteral("add the jobs of a JSON-lines file to the job queue"), Add,

@@ -52,8 +52,9 @@ struct TSlot
 class TWorker
 {
 public:
-    TWorker(const QString& ConnInfo, int Threads, int Lease, int Poll, const QStringList& Extra)
-        : FConnInfo(ConnInfo), FLease(Lease), FPoll(Poll), FExtra(Extra),
+    TWorker(const QString& ConnInfo, int Threads, int Lease, int Poll, int JobTimeout,
+            const QStringList& Extra)
+        : FConnInfo(ConnInfo), FLease(Lease), FPoll(Poll), FJobTimeout(JobTimeout), FExtra(Extra),
           FName(QStringLiteral("%1:%2").arg(HostName()).arg(::getpid())),
           FQueue(ConnInfo, QStringLiteral("folio worker %1").arg(FName))
     {
@@ -167,12 +168,17 @@ private:
             const QFileInfo Out(J.Job.Output);
             S.Made = Out.dir().filePath(QLatin1Char('.') + Out.fileName() + Tag);
         }
-        S.Process->Run(J.Id, J.Job.CommandLine(S.Made, FExtra));
+        S.Process->Run(J.Id, J.Job.CommandLine(S.Made, FExtra),
+                       J.Job.Timeout > 0 ? J.Job.Timeout : FJobTimeout, J.Job.Output);
     }
 
-    void Finished(TSlot& S, const TJobOutcome& O)
+    void Finished(TSlot& S, const TJobOutcome& Outcome)
     {
         const TQueuedJob J = *S.Job;
+        TJobOutcome O = Outcome;
+        // A message about the temporary name is about the output.
+        if (!S.Made.isEmpty())
+            O.Error.replace(S.Made, J.Job.Output.isEmpty() ? QStringLiteral("the result") : J.Job.Output);
         const double Seconds = S.Clock.elapsed() / 1000.0;
         const QString MadeFile = S.Made;
         // The thread takes its next job before this one is recorded, so that its process works while the
@@ -240,7 +246,12 @@ private:
         if (!Held)
             Say(QStringLiteral("job %1 was given up: its lease ran out and it is another worker's now")
                     .arg(J.Id));
-        QFile::remove(MadeFile);
+        // What a job that failed, was stopped or was given up left behind (a result kept in the table was
+        // read from its file, which goes too).
+        if (Held && O.Ok)
+            QFile::remove(MadeFile);
+        else
+            RemovePartialOutput(MadeFile);
     }
 
     void RenewLeases()
@@ -256,7 +267,7 @@ private:
     }
 
     QString FConnInfo;
-    int FLease, FPoll;
+    int FLease, FPoll, FJobTimeout;
     QStringList FExtra;
     QString FName;
     TJobQueue FQueue;
@@ -272,6 +283,7 @@ int RunWorker(const QStringList& Args)
                               {{QStringLiteral("--threads")}, QStringLiteral("N")},
                               {{QStringLiteral("--lease")}, QStringLiteral("SECONDS")},
                               {{QStringLiteral("--poll")}, QStringLiteral("SECONDS")},
+                              {{QStringLiteral("--job-timeout")}, QStringLiteral("SECONDS")},
                               {{QStringLiteral("--query-timeout")}, QStringLiteral("SECONDS")},
                               {{QStringLiteral("--max-pages")}, QStringLiteral("N")}});
     A.Words({});
@@ -279,6 +291,7 @@ int RunWorker(const QStringList& Args)
     const int Threads = A.IntValue(QStringLiteral("--threads"), 1, 256, 1);
     const int Lease = A.IntValue(QStringLiteral("--lease"), 2, 24 * 3600, 60);
     const int Poll = A.IntValue(QStringLiteral("--poll"), 1, 3600, 2);
+    const int JobTimeout = A.IntValue(QStringLiteral("--job-timeout"), 0, TBatchJob::MaxTimeout, 0);
     QStringList Extra;
     A.IntValue(QStringLiteral("--query-timeout"), 0, 24 * 3600, 300);
     A.IntValue(QStringLiteral("--max-pages"), 1, std::numeric_limits<int>::max(), 1);
@@ -292,14 +305,14 @@ int RunWorker(const QStringList& Args)
     sigemptyset(&Action.sa_mask);
     sigaction(SIGTERM, &Action, nullptr);
     sigaction(SIGINT, &Action, nullptr);
-    TWorker W(ConnInfo, Threads, Lease, Poll, Extra);
+    TWorker W(ConnInfo, Threads, Lease, Poll, JobTimeout, Extra);
     return W.Run();
 }
 
 const TCommandRegistration
     Worker({QStringLiteral("worker"),
             QStringLiteral("worker --queue CONNINFO [--threads N] [--lease SECONDS] [--poll SECONDS] "
-                           "[--query-timeout SECONDS] [--max-pages N]"),
+                           "[--job-timeout SECONDS] [--query-timeout SECONDS] [--max-pages N]"),
             QStringLiteral("take jobs from a PostgreSQL job queue and make them, until stopped"), RunWorker,
             QStringLiteral("Options:\n"
                            "  --queue CONNINFO         the queue's database, as for 'folio queue'\n"
@@ -309,6 +322,10 @@ const TCommandRegistration
                            "                           it (default 60); renewed every third of it, and\n"
                            "                           taken by another worker once it ran out\n"
                            "  --poll SECONDS           how often an idle worker looks for jobs (default 2)\n"
+                           "  --job-timeout SECONDS    stop a job still running after SECONDS (its process\n"
+                           "                           is killed and replaced): the attempt fails with\n"
+                           "                           \"timed out\". A job's own \"timeout\" wins. Default\n"
+                           "                           0: no limit\n"
                            "  --query-timeout SECONDS  as for render, for every job\n"
                            "  --max-pages N            as for render, for every job\n\n"
                            "A failed job is tried again, by any worker, until its attempts are used up;\n"

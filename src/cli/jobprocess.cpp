@@ -2,15 +2,38 @@
 #include "cli/jobprocess.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
 namespace folio::cli {
 
-TJobProcess::TJobProcess(QObject* Parent) : QObject(Parent) {}
+void RemovePartialOutput(const QString& Made)
+{
+    if (Made.isEmpty())
+        return;
+    const QFileInfo Info(Made);
+    QFile::remove(Made);
+    // QSaveFile writes through "NAME.XXXXXX"; a process killed in the middle leaves that behind. Made is a
+    // name of the caller's own, so nothing else starts with it.
+    const QDir Folder = Info.dir();
+    for (const QString& Name :
+         Folder.entryList({Info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
+        QFile::remove(Folder.filePath(Name));
+}
+
+TJobProcess::TJobProcess(QObject* Parent) : QObject(Parent)
+{
+    FLimit.setSingleShot(true);
+    FLimit.setTimerType(Qt::CoarseTimer);
+    connect(&FLimit, &QTimer::timeout, this, &TJobProcess::TimedOut);
+}
 
 TJobProcess::~TJobProcess()
 {
@@ -31,13 +54,20 @@ void TJobProcess::Start()
             QMetaObject::invokeMethod(
                 this, [this] { Ended(-1, QProcess::CrashExit); }, Qt::QueuedConnection);
     });
+    FTemp =
+        std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("folio-job-XXXXXX")));
+    if (FTemp->isValid()) {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("TMPDIR"), FTemp->path());
+        FProcess->setProcessEnvironment(Env);
+    }
     FJobs = 0;
     FPending.clear();
     FPendingErr.clear();
     FProcess->start();
 }
 
-void TJobProcess::Run(qint64 Id, const QStringList& CommandLine)
+void TJobProcess::Run(qint64 Id, const QStringList& CommandLine, double TimeoutSeconds, const QString& Output)
 {
     if (FProcess && FJobs >= RecycleAfter)
         Stop();
@@ -49,11 +79,21 @@ void TJobProcess::Run(qint64 Id, const QStringList& CommandLine)
     QJsonObject Job;
     Job.insert(QStringLiteral("id"), Id);
     Job.insert(QStringLiteral("args"), QJsonArray::fromStringList(CommandLine));
+    if (!Output.isEmpty())
+        Job.insert(QStringLiteral("output"), Output);
+    FTimeout = TimeoutSeconds;
+    if (TimeoutSeconds > 0)
+        FLimit.start(static_cast<int>(std::min(TimeoutSeconds * 1000.0, 2.0e9)));
     FProcess->write(QJsonDocument(Job).toJson(QJsonDocument::Compact) + '\n');
+    // QProcess holds what it is given until the event loop runs again; a caller that goes on to other work
+    // (a worker recording the last job in the database) would keep the child idle until then. The line fits
+    // the pipe, which the child empties between jobs, so this returns at once.
+    FProcess->waitForBytesWritten(1000);
 }
 
 void TJobProcess::Stop()
 {
+    FLimit.stop();
     if (!FProcess)
         return;
     QProcess* P = FProcess;
@@ -63,11 +103,19 @@ void TJobProcess::Stop()
         P->waitForFinished(-1);
     }
     // Ended may have run already, and dropped the process.
-    if (FProcess == P) {
+    if (FProcess == P)
+        Drop();
+}
+
+void TJobProcess::Drop()
+{
+    QProcess* P = FProcess;
+    FProcess = nullptr;
+    if (P) {
         P->disconnect(this);
-        FProcess = nullptr;
         P->deleteLater();
     }
+    FTemp.reset();
 }
 
 void TJobProcess::ReadAnswers()
@@ -89,6 +137,7 @@ void TJobProcess::ReadAnswers()
         for (const QJsonValue& W : A.value(QStringLiteral("warnings")).toArray())
             O.Warnings << W.toString();
         FBusy = false;
+        FLimit.stop();
         Q_EMIT JobDone(FId, O);
     }
 }
@@ -111,21 +160,34 @@ void TJobProcess::Ended(int ExitCode, QProcess::ExitStatus Status)
     // The last answer may still be in the pipe.
     ReadAnswers();
     ReadErrors();
-    QProcess* P = FProcess;
-    FProcess = nullptr;
-    if (P) {
-        P->disconnect(this);
-        P->deleteLater();
-    }
+    Drop();
     if (!FBusy)
         return;
     FBusy = false;
+    FLimit.stop();
     TJobOutcome O;
     O.Error =
         Status == QProcess::CrashExit
             ? QStringLiteral("the process making the report ended abnormally (it crashed or was killed)")
             : QStringLiteral("the process making the report ended (exit code %1) before it was done")
                   .arg(ExitCode);
+    Q_EMIT JobDone(FId, O);
+}
+
+void TJobProcess::TimedOut()
+{
+    if (!FBusy || !FProcess)
+        return;
+    // The child may be anywhere in the job (a query, a loop of a definition's): only killing it stops it
+    // for sure. Its output was never renamed into place; what it wrote is the caller's to remove.
+    FProcess->disconnect(this);
+    FProcess->kill();
+    FProcess->waitForFinished(10000);
+    Drop();
+    FBusy = false;
+    TJobOutcome O;
+    O.TimedOut = true;
+    O.Error = QStringLiteral("timed out after %1 s").arg(FTimeout);
     Q_EMIT JobDone(FId, O);
 }
 

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
 
 namespace folio::cli {
 
@@ -12,14 +15,22 @@ struct TJobOutcome
 {
     bool Ok = false;
     int Pages = 0;
-    QString Error;        // why it failed
-    QStringList Warnings; // what could not be laid out as designed, with the definition's name
+    QString Error;         // why it failed
+    QStringList Warnings;  // what could not be laid out as designed, with the definition's name
+    bool TimedOut = false; // stopped at its time limit
 };
+
+// Removes what a job that did not succeed left of its output Made: the file itself and the temporary files
+// it is written through (Made.XXXXXX).
+void RemovePartialOutput(const QString& Made);
 
 // Runs jobs one at a time in a child process of this program (started on the first job, and again after it
 // ended). A job's answer comes as JobDone; should the child end in the middle of a job (a crash, a kill),
-// the job ends as failed with the reason. After RecycleAfter jobs the child is replaced by a fresh one, so
-// that what a long run leaks or fragments stays bounded.
+// the job ends as failed with the reason. A job still running at its time limit is stopped by killing the
+// child, and fails saying so; the next job gets a fresh child. After RecycleAfter jobs the child is
+// replaced by a fresh one, so that what a long run leaks or fragments stays bounded. Each child has a
+// temporary folder of its own (TMPDIR), removed with it, so that a child killed in the middle of a job
+// leaves none of its temporary files (pages kept on disk) behind.
 class TJobProcess : public QObject
 {
     Q_OBJECT
@@ -30,8 +41,11 @@ public:
     static constexpr int RecycleAfter = 500;
 
     bool Busy() const { return FBusy; }
-    // Hands the command line of one job to the child; JobDone(Id, ...) follows.
-    void Run(qint64 Id, const QStringList& CommandLine);
+    // Hands the command line of one job to the child; JobDone(Id, ...) follows. TimeoutSeconds > 0 limits
+    // the job's time. Output, when given, is where the caller will put what the job made: the job fails
+    // should that be one of the job's own input files (the child knows which files it read).
+    void Run(qint64 Id, const QStringList& CommandLine, double TimeoutSeconds = 0,
+             const QString& Output = QString());
     // Closes the child's input and waits for it to end (it ends once its current job is done).
     void Stop();
 
@@ -45,10 +59,16 @@ private:
     void ReadAnswers();
     void ReadErrors();
     void Ended(int ExitCode, QProcess::ExitStatus Status);
+    void TimedOut();
+
+    void Drop();
 
     QProcess* FProcess = nullptr;
+    std::unique_ptr<QTemporaryDir> FTemp;
     bool FBusy = false;
     qint64 FId = 0;
+    double FTimeout = 0;
+    QTimer FLimit;
     int FJobs = 0; // jobs the current child was given
     QByteArray FPending, FPendingErr;
 };

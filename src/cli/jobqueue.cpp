@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QUuid>
 #include <libpq-fe.h>
 #include <type_traits>
@@ -34,6 +35,8 @@ struct TResult
     qint64 Affected() const { return QByteArray(PQcmdTuples(R)).toLongLong(); }
 };
 
+// The table as version 1 made it; what later versions add comes in Upgrades, so that an older table is
+// brought up to date by the same steps as a new one.
 const char* const Schema[] = {
     "CREATE TABLE IF NOT EXISTS folio_jobs_schema (version integer NOT NULL)",
     "CREATE TABLE IF NOT EXISTS folio_jobs ("
@@ -53,6 +56,16 @@ const char* const Schema[] = {
     "CREATE INDEX IF NOT EXISTS folio_jobs_waiting ON folio_jobs (id) WHERE state IN ('queued', 'running')",
 };
 
+// Upgrades[V - 1] takes a table of version V to V + 1.
+const QList<QList<const char*>> Upgrades = {
+    // 2: a job's own time limit (NULL: the worker's --job-timeout), and the running jobs by the end of
+    // their lease, so that finding the ones whose worker vanished reads those rows only, however many
+    // finished jobs the table keeps.
+    {"ALTER TABLE folio_jobs ADD COLUMN IF NOT EXISTS timeout_seconds double precision "
+     "CHECK (timeout_seconds > 0)",
+     "CREATE INDEX IF NOT EXISTS folio_jobs_leases ON folio_jobs (lease_until) WHERE state = 'running'"},
+};
+
 } // namespace
 
 struct TJobQueue::TPrivate
@@ -61,6 +74,7 @@ struct TJobQueue::TPrivate
     QString Where; // the masked connection string, for messages
     QString ApplicationName;
     PGconn* Conn = nullptr;
+    QSet<const char*> Prepared; // the statements this connection has planned already
 
     ~TPrivate()
     {
@@ -80,6 +94,7 @@ struct TJobQueue::TPrivate
             PQfinish(Conn);
             Conn = nullptr;
         }
+        Prepared.clear();
         // The user's string comes last, so that what it says wins; a server that never answers does not
         // hold the worker for good.
         const QByteArray Info = ConnInfo.toUtf8(), App = ApplicationName.toUtf8();
@@ -96,9 +111,12 @@ struct TJobQueue::TPrivate
             Conn, [](void*, const char*) {}, nullptr);
     }
 
-    // Runs a statement with text parameters (a null QString is SQL NULL); binary marks bytea ones.
+    // Runs a statement with text parameters (a null QString is SQL NULL); binary marks bytea ones. Reused
+    // marks a statement a worker runs for every job: it is parsed and planned once per connection (named
+    // after its text's address, which is fixed) rather than each time.
     std::unique_ptr<TResult> Exec(const char* Sql, const QList<QByteArray>& Params = {},
-                                  const QList<bool>& Binary = {}, const QList<bool>& Null = {})
+                                  const QList<bool>& Binary = {}, const QList<bool>& Null = {},
+                                  bool Reused = false)
     {
         std::vector<const char*> Values;
         std::vector<int> Lengths, Formats;
@@ -107,8 +125,25 @@ struct TJobQueue::TPrivate
             Lengths.push_back(static_cast<int>(Params[I].size()));
             Formats.push_back(Binary.value(I) ? 1 : 0);
         }
-        auto R = std::make_unique<TResult>(PQexecParams(Conn, Sql, static_cast<int>(Params.size()), nullptr,
-                                                        Values.data(), Lengths.data(), Formats.data(), 0));
+        const QByteArray Name =
+            Reused ? QByteArrayLiteral("folio_") + QByteArray::number(reinterpret_cast<quintptr>(Sql), 16)
+                   : QByteArray();
+        if (Reused && !Prepared.contains(Sql)) {
+            Check(std::make_unique<TResult>(
+                PQprepare(Conn, Name.constData(), Sql, static_cast<int>(Params.size()), nullptr)));
+            Prepared.insert(Sql);
+        }
+        auto R = std::make_unique<TResult>(
+            Reused ? PQexecPrepared(Conn, Name.constData(), static_cast<int>(Params.size()), Values.data(),
+                                    Lengths.data(), Formats.data(), 0)
+                   : PQexecParams(Conn, Sql, static_cast<int>(Params.size()), nullptr, Values.data(),
+                                  Lengths.data(), Formats.data(), 0));
+        return Check(std::move(R));
+    }
+
+    // Raises unless the statement succeeded; a connection that broke is said as such.
+    std::unique_ptr<TResult> Check(std::unique_ptr<TResult> R)
+    {
         const ExecStatusType S = PQresultStatus(R->R);
         if (S != PGRES_COMMAND_OK && S != PGRES_TUPLES_OK) {
             QString Why = QString::fromUtf8(PQresultErrorMessage(R->R)).trimmed();
@@ -205,24 +240,29 @@ void TJobQueue::Reconnect()
     D->Connect();
 }
 
-void TJobQueue::Init()
+int TJobQueue::Init()
 {
-    D->Transaction([&] {
+    Q_ASSERT(Upgrades.size() == SchemaVersion - 1);
+    return D->Transaction([&] {
         // Two machines setting up the same queue at once take turns.
         D->Exec("SELECT pg_advisory_xact_lock(7462383105)");
         for (const char* S : Schema)
             D->Exec(S);
         const auto V = D->Exec("SELECT max(version) FROM folio_jobs_schema");
-        if (V->Null(0, 0)) {
-            D->Exec("INSERT INTO folio_jobs_schema (version) VALUES ($1)",
-                    {QByteArray::number(SchemaVersion)});
-        } else if (V->Integer(0, 0) > SchemaVersion) {
+        const bool Fresh = V->Null(0, 0);
+        const int Version = Fresh ? 1 : static_cast<int>(V->Integer(0, 0));
+        if (Version > SchemaVersion)
             throw EPlatformError(D->Where,
                                  QStringLiteral("the queue's table is of schema version %1, made by a "
                                                 "newer folio; this one knows version %2")
-                                     .arg(V->Integer(0, 0))
+                                     .arg(Version)
                                      .arg(SchemaVersion));
-        }
+        for (int From = Version; From < SchemaVersion; ++From)
+            for (const char* S : Upgrades[From - 1])
+                D->Exec(S);
+        D->Exec("DELETE FROM folio_jobs_schema");
+        D->Exec("INSERT INTO folio_jobs_schema (version) VALUES ($1)", {QByteArray::number(SchemaVersion)});
+        return Fresh ? 0 : Version;
     });
 }
 
@@ -246,9 +286,14 @@ QPair<qint64, qint64> TJobQueue::Add(const QList<TBatchJob>& Jobs, int MaxAttemp
     return D->Transaction([&] {
         qint64 First = 0, Last = 0;
         for (const TBatchJob& J : Jobs) {
-            const auto R = D->Exec(
-                "INSERT INTO folio_jobs (job, max_attempts) VALUES ($1::jsonb, $2) RETURNING id",
-                {QJsonDocument(J.ToJson()).toJson(QJsonDocument::Compact), QByteArray::number(MaxAttempts)});
+            // The time limit has a column of its own, which an operator may change for waiting jobs.
+            QJsonObject Job = J.ToJson();
+            Job.remove(QStringLiteral("timeout"));
+            const auto R = D->Exec("INSERT INTO folio_jobs (job, max_attempts, timeout_seconds) "
+                                   "VALUES ($1::jsonb, $2, $3) RETURNING id",
+                                   {QJsonDocument(Job).toJson(QJsonDocument::Compact),
+                                    QByteArray::number(MaxAttempts), QByteArray::number(J.Timeout, 'g', 17)},
+                                   {}, {false, false, J.Timeout <= 0}, true);
             Last = R->Integer(0, 0);
             if (!First)
                 First = Last;
@@ -319,8 +364,8 @@ bool TJobQueue::Take(const QString& Worker, int LeaseSeconds, TQueuedJob& Job)
         "UPDATE folio_jobs j SET state = 'running', attempts = j.attempts + 1, lease_token = $1, "
         "  lease_until = now() + make_interval(secs => $2), worker = $3 "
         "FROM next WHERE j.id = next.id "
-        "RETURNING j.id, j.job::text, j.attempts, j.max_attempts",
-        {Token, QByteArray::number(LeaseSeconds), Worker.toUtf8()});
+        "RETURNING j.id, j.job::text, j.attempts, j.max_attempts, j.timeout_seconds",
+        {Token, QByteArray::number(LeaseSeconds), Worker.toUtf8()}, {}, {}, true);
     if (R->Rows() == 0)
         return false;
     Job.Id = R->Integer(0, 0);
@@ -328,6 +373,8 @@ bool TJobQueue::Take(const QString& Worker, int LeaseSeconds, TQueuedJob& Job)
     Job.Attempt = static_cast<int>(R->Integer(0, 2));
     Job.MaxAttempts = static_cast<int>(R->Integer(0, 3));
     Job.Token = QString::fromUtf8(Token);
+    if (!R->Null(0, 4))
+        Job.Job.Timeout = R->Text(0, 4).toDouble();
     return true;
 }
 
@@ -335,7 +382,8 @@ bool TJobQueue::Renew(const TQueuedJob& Job, int LeaseSeconds)
 {
     return D->Exec("UPDATE folio_jobs SET lease_until = now() + make_interval(secs => $3) "
                    "WHERE id = $1 AND lease_token = $2 AND state = 'running'",
-                   {QByteArray::number(Job.Id), Job.Token.toUtf8(), QByteArray::number(LeaseSeconds)})
+                   {QByteArray::number(Job.Id), Job.Token.toUtf8(), QByteArray::number(LeaseSeconds)}, {}, {},
+                   true)
                ->Affected() == 1;
 }
 
@@ -345,13 +393,13 @@ bool TJobQueue::FinishDone(const TQueuedJob& Job, int Pages, const QByteArray* R
     return D->Transaction([&] {
         // The update takes the row lock and proves the lease in one step; nothing is committed before the
         // output is in place.
-        const auto Held =
-            D->Exec("UPDATE folio_jobs SET state = 'done', pages = $4, result = $5, error = NULL, "
-                    "lease_token = NULL, "
-                    "lease_until = NULL, finished = now() WHERE id = $1 AND lease_token = $2 AND state = $3",
-                    {QByteArray::number(Job.Id), Job.Token.toUtf8(), QByteArrayLiteral("running"),
-                     QByteArray::number(Pages), Result ? *Result : QByteArray()},
-                    {false, false, false, false, true}, {false, false, false, false, Result == nullptr});
+        const auto Held = D->Exec(
+            "UPDATE folio_jobs SET state = 'done', pages = $4, result = $5, error = NULL, "
+            "lease_token = NULL, "
+            "lease_until = NULL, finished = now() WHERE id = $1 AND lease_token = $2 AND state = $3",
+            {QByteArray::number(Job.Id), Job.Token.toUtf8(), QByteArrayLiteral("running"),
+             QByteArray::number(Pages), Result ? *Result : QByteArray()},
+            {false, false, false, false, true}, {false, false, false, false, Result == nullptr}, true);
         if (Held->Affected() == 0)
             return false;
         // The output takes its place while the row is locked and the state change is not yet committed: a
@@ -368,7 +416,7 @@ bool TJobQueue::FinishFailed(const TQueuedJob& Job, const QString& Error)
                    "'queued' END, error = $3, lease_token = NULL, lease_until = NULL, "
                    "finished = CASE WHEN attempts >= max_attempts THEN now() END "
                    "WHERE id = $1 AND lease_token = $2 AND state = 'running'",
-                   {QByteArray::number(Job.Id), Job.Token.toUtf8(), Error.toUtf8()})
+                   {QByteArray::number(Job.Id), Job.Token.toUtf8(), Error.toUtf8()}, {}, {}, true)
                ->Affected() == 1;
 }
 

@@ -51,7 +51,7 @@ public:
     TJobQueue(const TJobQueue&) = delete;
     TJobQueue& operator=(const TJobQueue&) = delete;
 
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     // The connection string with its password replaced by "****" (and nothing at all when it does not parse).
     static QString Masked(const QString& ConnInfo);
 
@@ -59,8 +59,9 @@ public:
     bool Connected() const;
     void Reconnect();
 
-    // Creates the table and its schema record, or checks that an existing one is of this version.
-    void Init();
+    // Creates the table and its schema record, or brings an existing one of an older version up to this one
+    // (keeping its jobs); returns the version it found, 0 for a new table. Raises for a newer one.
+    int Init();
     // Raises unless the table exists with the version this program knows.
     void RequireSchema();
     // Adds the jobs in one transaction; returns the first and last id.

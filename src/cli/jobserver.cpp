@@ -85,7 +85,19 @@ int RunJobServer(const QStringList& Args)
         ForgetInputFiles();
         QString Messages;
         CaptureErr(&Messages);
-        const int Exit = Words.isEmpty() ? 2 : RunCommandLine(Words);
+        int Exit = Words.isEmpty() ? 2 : RunCommandLine(Words);
+        // The job was made under a name of the caller's, which renames it into place afterwards; that place
+        // must not be a file the job read (its definition, a table), which the command's own guard would
+        // have refused.
+        const QString Output = Job.value(QStringLiteral("output")).toString();
+        if (Exit == 0 && !Output.isEmpty()) {
+            try {
+                RequireNotAnInput(Output);
+            } catch (const std::exception& E) {
+                Err(QStringLiteral("folio: %1\n").arg(QString::fromUtf8(E.what())));
+                Exit = 1;
+            }
+        }
         CaptureErr(nullptr);
         QJsonObject Answer;
         Answer.insert(QStringLiteral("id"), Job.value(QStringLiteral("id")));

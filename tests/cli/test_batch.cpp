@@ -3,6 +3,7 @@
 #include "support_cli.h"
 #include "support_shop.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -140,7 +141,16 @@ private Q_SLOTS:
         QTest::newRow("a line that is no JSON") << QByteArray("{\"definition\": ") << "not JSON: ";
         QTest::newRow("a misspelt field")
             << QByteArray("{\"definition\": \"statement.qrd\", \"ouput\": \"out/f.pdf\"}")
-            << "unknown field \"ouput\" (a job has definition, data, params, output, format)";
+            << "unknown field \"ouput\" (a job has definition, data, params, output, format, timeout)";
+        QTest::newRow("a time limit that is no number of seconds")
+            << QByteArray(
+                   "{\"definition\": \"statement.qrd\", \"output\": \"out/f.pdf\", \"timeout\": \"1m\"}")
+            << "\"timeout\" must be a number of seconds above 0, up to 604800";
+        QTest::newRow("the output is the job's own definition")
+            << QByteArray(
+                   "{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": {\"CUSTOMER\": 2, "
+                   "\"SUFFIX\": \"\"}, \"output\": \"statement.qrd\", \"format\": \"qrp\"}")
+            << "statement.qrd: is an input of this run; an output never replaces an input";
         QTest::newRow("no output") << QByteArray("{\"definition\": \"statement.qrd\"}")
                                    << "the job names no \"output\"";
         QTest::newRow("an unknown format")
@@ -182,6 +192,72 @@ private Q_SLOTS:
         QCOMPARE(Results[1].value(QStringLiteral("outcome")).toString(), QStringLiteral("done"));
         QCOMPARE(Results[3].value(QStringLiteral("outcome")).toString(), QStringLiteral("done"));
         QVERIFY(QFile::exists(Path(QStringLiteral("out/f3.pdf"))));
+        // Whatever failed, the files the jobs read are as they were.
+        QFile Definition(Path(QStringLiteral("statement.qrd")));
+        QVERIFY(Definition.open(QIODevice::ReadOnly));
+        QCOMPARE(Definition.readAll(), test::ShopDefinition());
+    }
+
+    // A job still running at its time limit is stopped: it fails saying so, leaves nothing behind (no
+    // output, no temporary file, no folder of its process), and the jobs after it are made by a fresh
+    // process. The limit comes from --job-timeout or, first, from the job's own "timeout".
+    void jobsOverTheirTimeLimitAreStopped_data()
+    {
+        QTest::addColumn<QStringList>("Options");
+        QTest::addColumn<QByteArray>("Limit");
+        QTest::newRow("the run's limit")
+            << QStringList{QStringLiteral("--job-timeout"), QStringLiteral("1")} << QByteArray();
+        QTest::newRow("the job's own limit before the run's")
+            << QStringList{QStringLiteral("--job-timeout"), QStringLiteral("600")}
+            << QByteArray(", \"timeout\": 1");
+    }
+    void jobsOverTheirTimeLimitAreStopped()
+    {
+        QFETCH(QStringList, Options);
+        QFETCH(QByteArray, Limit);
+        // A query without end: the report never finishes.
+        QFile Endless(Path(QStringLiteral("endless.qrd")));
+        QVERIFY(Endless.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Endless.write(test::ShopDefinition().replace(
+            "SELECT name FROM rows WHERE customer = :CUSTOMER ORDER BY id",
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT ''row '' || x AS name "
+            "FROM c"));
+        Endless.close();
+        QDir Out(Path(QStringLiteral("limit")));
+        Out.removeRecursively();
+        QVERIFY(Out.mkpath(QStringLiteral(".")));
+        WriteJobs("{\"definition\": \"endless.qrd\", \"data\": \".\", \"params\": {\"CUSTOMER\": 1, "
+                  "\"SUFFIX\": \"\"}, \"output\": \"limit/endless.pdf\"" +
+                  Limit + "}\n" + JobLine(2, QStringLiteral("limit/t2.qrp")) +
+                  JobLine(3, QStringLiteral("limit/t3.pdf")));
+        QTemporaryDir Temp;
+        QVERIFY(Temp.isValid());
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("TMPDIR"), Temp.path());
+        P.setProcessEnvironment(Env);
+        QElapsedTimer Clock;
+        Clock.start();
+        P.start(QStringLiteral(FOLIO_CLI),
+                QStringList{QStringLiteral("batch"), Path(QStringLiteral("jobs.jsonl")),
+                            QStringLiteral("--workers"), QStringLiteral("1"), QStringLiteral("--results"),
+                            Path(QStringLiteral("results.jsonl"))} +
+                    Options);
+        QVERIFY(P.waitForFinished(120000));
+        const QString Err = QString::fromUtf8(P.readAllStandardError());
+        QCOMPARE(P.exitCode(), 1);
+        QVERIFY2(Clock.elapsed() < 60000, qPrintable(Err));
+        QVERIFY2(Err.contains(QLatin1String("jobs.jsonl:1: timed out after 1 s")), qPrintable(Err));
+        QVERIFY2(Err.contains(QLatin1String("3 jobs: 2 done, 0 skipped, 1 failed")), qPrintable(Err));
+        const auto Results = ReadResults(Path(QStringLiteral("results.jsonl")));
+        QCOMPARE(Results[1].value(QStringLiteral("error")).toString(), QStringLiteral("timed out after 1 s"));
+        QCOMPARE(Results[2].value(QStringLiteral("pages")).toInt(), test::ShopPages(2));
+        QCOMPARE(Results[3].value(QStringLiteral("outcome")).toString(), QStringLiteral("done"));
+        QCOMPARE(Out.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("t2.qrp"), QStringLiteral("t3.pdf")}));
+        const QStringList Left =
+            QDir(Temp.path()).entryList({QStringLiteral("folio-job-*")}, QDir::AllEntries | QDir::Hidden);
+        QVERIFY2(Left.isEmpty(), qPrintable(Left.join(QLatin1Char(' '))));
     }
 };
 

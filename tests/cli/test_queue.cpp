@@ -21,11 +21,11 @@ bool HaveServer()
 // The queue of this test lives in a schema of its own, so that nothing else in the database is touched.
 const QString Schema = QStringLiteral("folio_queue_test_%1").arg(QCoreApplication::applicationPid());
 
-QString ConnInfo()
+QString ConnInfo(const QString& InSchema = Schema)
 {
     return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 options='-c search_path=%5'")
         .arg(qEnvironmentVariable("FOLIO_PG_HOST"), qEnvironmentVariable("FOLIO_PG_PORT"),
-             qEnvironmentVariable("FOLIO_PG_USER"), qEnvironmentVariable("FOLIO_PG_DB"), Schema);
+             qEnvironmentVariable("FOLIO_PG_USER"), qEnvironmentVariable("FOLIO_PG_DB"), InSchema);
 }
 
 // A writing connection of the test's own, to look into the table and to cut workers off.
@@ -99,8 +99,10 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (HaveServer())
+        if (HaveServer()) {
             Sql(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Schema));
+            Sql(QStringLiteral("DROP SCHEMA IF EXISTS %1_old CASCADE").arg(Schema));
+        }
     }
 
     // No message shows a password, whether the string does not parse or the server cannot be reached.
@@ -257,6 +259,128 @@ private Q_SLOTS:
                                     "attempt(s)")
                          .arg(Jobs)),
                  qPrintable(Status.Out));
+    }
+
+    // A job still running at its time limit (its own "timeout" before the worker's --job-timeout) is
+    // stopped, and the attempt fails saying so; it is tried again while attempts are left and then stays
+    // failed, leaving no output. A job whose output would replace its own definition fails and the
+    // definition stays as it was. The others are done meanwhile.
+    void jobsOverTheirTimeLimitFailEachAttempt()
+    {
+        if (!HaveServer())
+            QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
+        FOLIO_RUN(Init, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo()});
+        QVERIFY2(Init.ExitCode == 0, qPrintable(Init.Err));
+        FOLIO_RUN(Purge, {QStringLiteral("queue"), QStringLiteral("purge"), ConnInfo(),
+                          QStringLiteral("--state"), QStringLiteral("all")});
+        QVERIFY2(Purge.ExitCode == 0, qPrintable(Purge.Err));
+        QFile Endless(Path(QStringLiteral("endless.qrd")));
+        QVERIFY(Endless.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Endless.write(test::ShopDefinition().replace(
+            "SELECT name FROM rows WHERE customer = :CUSTOMER ORDER BY id",
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT ''row '' || x AS name "
+            "FROM c"));
+        Endless.close();
+        QDir Out(Path(QStringLiteral("limit")));
+        QVERIFY(Out.mkpath(QStringLiteral(".")));
+        {
+            QFile F(Path(QStringLiteral("limit.jsonl")));
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write("{\"definition\": \"endless.qrd\", \"data\": \".\", \"params\": {\"CUSTOMER\": 1, "
+                    "\"SUFFIX\": \"\"}, "
+                    "\"output\": \"limit/endless.pdf\", \"timeout\": 1}\n"
+                    "{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": {\"CUSTOMER\": 2, "
+                    "\"SUFFIX\": \"\"}, \"output\": \"limit/c2.qrp\"}\n"
+                    "{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": {\"CUSTOMER\": 3, "
+                    "\"SUFFIX\": \"\"}, \"output\": \"statement.qrd\", \"format\": \"qrp\"}\n"
+                    "{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": {\"CUSTOMER\": 4, "
+                    "\"SUFFIX\": \"\"}, \"output\": \"limit/c4.pdf\"}\n");
+        }
+        FOLIO_RUN(Add,
+                  {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
+                   Path(QStringLiteral("limit.jsonl")), QStringLiteral("--attempts"), QStringLiteral("2")});
+        QVERIFY2(Add.ExitCode == 0, qPrintable(Add.Err));
+        QProcess Worker;
+        Worker.setStandardErrorFile(Path(QStringLiteral("limit.log")));
+        Worker.start(QStringLiteral(FOLIO_CLI), {QStringLiteral("worker"), QStringLiteral("--queue"),
+                                                 ConnInfo(), QStringLiteral("--poll"), QStringLiteral("1"),
+                                                 QStringLiteral("--job-timeout"), QStringLiteral("600")});
+        QVERIFY(Worker.waitForStarted());
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Count(QStringLiteral("state IN ('queued', 'running')")) > 0 && Clock.elapsed() < 120000)
+            QTest::qWait(200);
+        Worker.terminate();
+        QVERIFY(Worker.waitForFinished(60000));
+        QFile Log(Path(QStringLiteral("limit.log")));
+        QVERIFY(Log.open(QIODevice::ReadOnly));
+        const QString Said = QString::fromUtf8(Log.readAll());
+        QCOMPARE(Count(QStringLiteral("state IN ('queued', 'running')")), qint64(0));
+        const auto Rows =
+            Sql(QStringLiteral("SELECT string_agg(state || ' ' || attempts || ' ' || coalesce(error, ''), "
+                               "'|' ORDER BY id) AS s FROM %1.folio_jobs")
+                    .arg(Schema));
+        const QStringList States = Rows->FieldByName(QStringLiteral("s"))->AsString().split(QLatin1Char('|'));
+        QCOMPARE(States.size(), 4);
+        QCOMPARE(States[0], QStringLiteral("failed 2 timed out after 1 s"));
+        QCOMPARE(States[1], QStringLiteral("done 1 "));
+        QVERIFY2(
+            States[2].startsWith(QLatin1String("failed 2 ")) &&
+                States[2].endsWith(QLatin1String("statement.qrd: is an input of this run; an output never "
+                                                 "replaces an input")),
+            qPrintable(States[2]));
+        QCOMPARE(States[3], QStringLiteral("done 1 "));
+        QVERIFY2(Said.contains(QLatin1String("failed (attempt 1 of 2): timed out after 1 s")),
+                 qPrintable(Said));
+        QCOMPARE(Out.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("c2.qrp"), QStringLiteral("c4.pdf")}));
+        QFile Definition(Path(QStringLiteral("statement.qrd")));
+        QVERIFY(Definition.open(QIODevice::ReadOnly));
+        QCOMPARE(Definition.readAll(), test::ShopDefinition());
+    }
+
+    // A queue made by an older folio is brought up to this version by init, its jobs kept; a newer one is
+    // left alone with a message.
+    void initUpgradesAnOlderQueue()
+    {
+        if (!HaveServer())
+            QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
+        const QString Old = Schema + QStringLiteral("_old");
+        Sql(QStringLiteral("CREATE SCHEMA %1").arg(Old));
+        // The tables as the first version made them, with a job waiting.
+        Sql(QStringLiteral("CREATE TABLE %1.folio_jobs_schema (version integer NOT NULL)").arg(Old));
+        Sql(QStringLiteral("INSERT INTO %1.folio_jobs_schema VALUES (1)").arg(Old));
+        Sql(QStringLiteral(
+                "CREATE TABLE %1.folio_jobs (id bigserial PRIMARY KEY, job jsonb NOT NULL, state text "
+                "NOT NULL DEFAULT 'queued', attempts integer NOT NULL DEFAULT 0, max_attempts integer "
+                "NOT NULL DEFAULT 3, lease_token text, lease_until timestamptz, worker text, error "
+                "text, pages integer, result bytea, added timestamptz NOT NULL DEFAULT now(), "
+                "finished timestamptz)")
+                .arg(Old));
+        Sql(QStringLiteral("INSERT INTO %1.folio_jobs (job) VALUES ('{\"definition\": \"a.qrd\", \"output\": "
+                           "\"/tmp/a.pdf\", \"format\": \"pdf\"}')")
+                .arg(Old));
+        FOLIO_RUN(Before, {QStringLiteral("queue"), QStringLiteral("status"), ConnInfo(Old)});
+        QCOMPARE(Before.ExitCode, 1);
+        QVERIFY2(Before.Err.contains(
+                     QLatin1String("the queue's table is of schema version 1; this folio knows "
+                                   "version 2 (run 'folio queue init' with the newer of the two)")),
+                 qPrintable(Before.Err));
+        FOLIO_RUN(Init, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo(Old)});
+        QCOMPARE(Init.Err,
+                 QStringLiteral("the job queue is ready (schema version 2, upgraded from version 1)\n"));
+        FOLIO_RUN(Status, {QStringLiteral("queue"), QStringLiteral("status"), ConnInfo(Old)});
+        QVERIFY2(Status.ExitCode == 0, qPrintable(Status.Err));
+        QCOMPARE(Status.Out, QStringLiteral("queued 1\nrunning 0\ndone 0\nfailed 0\n"));
+        FOLIO_RUN(Again, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo(Old)});
+        QCOMPARE(Again.Err, QStringLiteral("the job queue is ready (schema version 2)\n"));
+        Sql(QStringLiteral("UPDATE %1.folio_jobs_schema SET version = 3").arg(Old));
+        FOLIO_RUN(Newer, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo(Old)});
+        QCOMPARE(Newer.ExitCode, 1);
+        QVERIFY2(Newer.Err.contains(
+                     QLatin1String("the queue's table is of schema version 3, made by a newer folio; "
+                                   "this one knows version 2")),
+                 qPrintable(Newer.Err));
     }
 };
 
