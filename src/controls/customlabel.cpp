@@ -20,7 +20,9 @@ int MulDivRound(int Value, int Numerator, int Denominator)
 {
     if (Denominator == 0)
         return 0;
-    return static_cast<int>(std::nearbyint(static_cast<long double>(Value) * Numerator / Denominator));
+    // rint rounds as nearbyint does (halves to even in the default mode) without saving and restoring the
+    // floating-point environment, which made nearbyint one of the costliest calls of printing a text.
+    return static_cast<int>(std::rint(static_cast<long double>(Value) * Numerator / Denominator));
 }
 
 // How far the text keeps off a frame line, in native units at Scale device pixels per native unit: the
@@ -30,7 +32,7 @@ long double FrameInset(const TQRFrame& Frame, long double Scale)
 {
     if (Frame.Width() == -1)
         return Scale > 0 ? 1 / Scale : 0;
-    return std::max(0.0L, std::nearbyint(Frame.Width() / 72.0L * 254.0L));
+    return std::max(0.0L, std::rint(Frame.Width() / 72.0L * 254.0L));
 }
 
 // Screen pixels an auto-sized control adds for each side line: the width in points read as pixels, one

@@ -156,7 +156,7 @@ int TQRPDFExportFilter::TImpl::FontIndex(const QRawFont& Raw)
 TTextFont& TQRPDFExportFilter::TImpl::TextFont(double DevicePx)
 {
     const TEmfLogFont& F = St->Dc.Font;
-    const int Px = std::max(1, static_cast<int>(std::nearbyint(DevicePx)));
+    const int Px = std::max(1, static_cast<int>(std::rint(DevicePx)));
     const int Height = F.Height > 0 ? Px : -Px;
     const bool Bold = F.Weight >= 600;
     // Consecutive texts nearly always share their font: compared field by field, no key is built.

@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QtEndian>
 #include <algorithm>
+#include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <initializer_list>
 
 namespace folio {
 
@@ -40,6 +42,80 @@ hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t Tag, void* UserData)
     return hb_blob_create(It->constData(), static_cast<unsigned>(It->size()), HB_MEMORY_MODE_READONLY,
                           nullptr, nullptr);
 }
+
+// The face read from the tables Qt hands out one by one, each copied: the way for a face whose file is not
+// known.
+hb_face_t* CopiedFace(const QRawFont& Raw)
+{
+    return hb_face_create_for_tables(ReferenceTable, new TFaceTables{Raw, {}},
+                                     [](void* P) { delete static_cast<TFaceTables*>(P); });
+}
+
+bool SameTable(hb_face_t* Face, const QRawFont& Raw, const char* Tag)
+{
+    hb_blob_t* Blob = hb_face_reference_table(Face, hb_tag_from_string(Tag, 4));
+    unsigned Length = 0;
+    const char* Data = hb_blob_get_data(Blob, &Length);
+    const QByteArray Theirs = Raw.fontTable(Tag);
+    const bool Same = Theirs.size() == qsizetype(Length) && std::equal(Theirs.begin(), Theirs.end(), Data);
+    hb_blob_destroy(Blob);
+    return Same;
+}
+
+// The face read from its file, mapped rather than copied: a CJK face's outlines run to megabytes, and
+// copying them table by table cost more than the subsetting itself. The file is the one fontconfig lists
+// under the face's family whose identifying tables are byte for byte the ones Qt reads (a collection's
+// members share most tables, never their names); null when there is none, e.g. for a face Qt loaded from
+// memory.
+hb_face_t* MappedFace(const QRawFont& Raw)
+{
+    const QByteArray Family = Raw.familyName().toUtf8();
+    if (Family.isEmpty() || Raw.fontTable("head").isEmpty())
+        return nullptr;
+    FcPattern* Pattern = FcPatternCreate();
+    FcObjectSet* Objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* Fonts = nullptr;
+    if (Pattern && Objects &&
+        FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.constData())))
+        Fonts = FcFontList(nullptr, Pattern, Objects);
+    hb_face_t* Found = nullptr;
+    for (int I = 0; Fonts && I < Fonts->nfont && !Found; ++I) {
+        FcChar8* File = nullptr;
+        int Index = 0;
+        if (FcPatternGetString(Fonts->fonts[I], FC_FILE, 0, &File) != FcResultMatch ||
+            FcPatternGetInteger(Fonts->fonts[I], FC_INDEX, 0, &Index) != FcResultMatch)
+            continue;
+        // The upper bits name an instance of a variable face, which Qt applies and the file does not.
+        if (Index < 0 || (Index >> 16) != 0)
+            continue;
+        hb_blob_t* Blob = hb_blob_create_from_file_or_fail(reinterpret_cast<const char*>(File));
+        if (!Blob)
+            continue;
+        hb_face_t* Face = hb_face_create(Blob, static_cast<unsigned>(Index));
+        hb_blob_destroy(Blob);
+        bool Same = hb_face_get_glyph_count(Face) > 0;
+        for (const char* Tag : {"head", "maxp", "hhea", "name", "OS/2"})
+            Same = Same && SameTable(Face, Raw, Tag);
+        if (Same)
+            Found = Face;
+        else
+            hb_face_destroy(Face);
+    }
+    if (Fonts)
+        FcFontSetDestroy(Fonts);
+    if (Objects)
+        FcObjectSetDestroy(Objects);
+    if (Pattern)
+        FcPatternDestroy(Pattern);
+    return Found;
+}
+
+// Tables a PDF reader never looks at in an embedded font: glyphs are drawn by number, so substitution and
+// positioning, kerning and vertical metrics are already applied in the page content. Dropping them also
+// spares the subsetter their closure over the used glyphs.
+constexpr const char* UnreadTables[] = {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH",
+                                        "morx", "mort", "kerx", "kern", "vhea", "vmtx",
+                                        "VORG", "hdmx", "LTSH", "VDMX", "DSIG"};
 
 QByteArray Hex4(quint32 V)
 {
@@ -126,8 +202,12 @@ void TPdfFont::Use(quint16 Glyph, char32_t Char)
 void TPdfFont::Write(TPdfDocument& Doc)
 {
     // The subset: the used glyphs at their original numbers.
-    hb_face_t* Face = hb_face_create_for_tables(ReferenceTable, new TFaceTables{FRaw, {}},
-                                                [](void* P) { delete static_cast<TFaceTables*>(P); });
+    hb_face_t* Face = MappedFace(FRaw);
+    if (!Face)
+        Face = CopiedFace(FRaw);
+    hb_blob_t* CffTable = hb_face_reference_table(Face, HB_TAG('C', 'F', 'F', ' '));
+    const bool Cff = hb_blob_get_length(CffTable) > 0;
+    hb_blob_destroy(CffTable);
     hb_subset_input_t* Input = hb_subset_input_create_or_fail();
     if (!Input) {
         hb_face_destroy(Face);
@@ -139,6 +219,9 @@ void TPdfFont::Write(TPdfDocument& Doc)
         if (FUnicode[G])
             hb_set_add(Glyphs, static_cast<hb_codepoint_t>(G));
     hb_subset_input_set_flags(Input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_set_t* Dropped = hb_subset_input_set(Input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const char* Tag : UnreadTables)
+        hb_set_add(Dropped, hb_tag_from_string(Tag, 4));
     hb_face_t* Subset = hb_subset_or_fail(Face, Input);
     hb_subset_input_destroy(Input);
     if (!Subset) {
@@ -156,7 +239,6 @@ void TPdfFont::Write(TPdfDocument& Doc)
     if (FontFile.isEmpty())
         throw EPlatformError(QString(), QStringLiteral("cannot subset the font %1").arg(FRaw.familyName()));
 
-    const bool Cff = !FRaw.fontTable("CFF ").isEmpty();
     const int Descendant = Doc.Reserve(), Descriptor = Doc.Reserve(), File = Doc.Reserve(),
               ToUnicode = Doc.Reserve();
     QByteArray Dict;

@@ -10,6 +10,9 @@ namespace folio {
 namespace {
 constexpr int Root = 0;
 constexpr int FirstLeaf = 256;
+// Coded bytes are handed to the stream in pieces of this size: a call into the stream per byte cost as
+// much as the coding itself.
+constexpr qsizetype PendingLimit = 4096;
 } // namespace
 
 TQRCompress::TQRCompress(QIODevice* ACodedStream, bool ACompressing)
@@ -18,6 +21,8 @@ TQRCompress::TQRCompress(QIODevice* ACodedStream, bool ACompressing)
     ResetCodeTree();
     BitIndex = Compressing ? 0 : 7;
     WriteRegister = 0;
+    if (Compressing)
+        FPending.reserve(PendingLimit + 64);
 }
 
 TQRCompress::~TQRCompress() noexcept(false)
@@ -32,11 +37,20 @@ void TQRCompress::Flush()
     if (!Compressing || Flushed)
         return;
     Flushed = true;
-    if (BitIndex != 0) {
-        const char Low = static_cast<char>(WriteRegister & 0xFF);
-        if (!CodedStream->putChar(Low))
-            throw EPlatformError(QString(), QStringLiteral("Stream write error"));
-    }
+    if (BitIndex != 0)
+        FPending.append(static_cast<char>(WriteRegister & 0xFF));
+    EmitPending();
+}
+
+void TQRCompress::EmitPending()
+{
+    if (FPending.isEmpty())
+        return;
+    const qint64 Size = FPending.size();
+    const qint64 Written = CodedStream->write(FPending);
+    FPending.clear();
+    if (Written != Size)
+        throw EPlatformError(QString(), QStringLiteral("Stream write error"));
 }
 
 void TQRCompress::ResetCodeTree()
@@ -49,25 +63,11 @@ void TQRCompress::ResetCodeTree()
     }
 }
 
-void TQRCompress::EmitBit(bool Bit)
-{
-    ++FBitsWritten;
-    if (Bit)
-        WriteRegister |= static_cast<quint16>(1u << BitIndex);
-    if (BitIndex == 7) {
-        if (!CodedStream->putChar(static_cast<char>(WriteRegister & 0xFF)))
-            throw EPlatformError(QString(), QStringLiteral("Stream write error"));
-        BitIndex = 0;
-        WriteRegister = 0;
-    } else {
-        ++BitIndex;
-    }
-}
-
 void TQRCompress::EncodeByte(quint8 B)
 {
-    // The path from leaf to root is at most 256 steps long; the bits go out root first.
-    bool Bits[512];
+    // The path from leaf to root is at most 256 steps long; the bits go out root first, each output byte
+    // filled from its lowest bit.
+    quint8 Bits[512];
     int Count = 0;
     int A = B + FirstLeaf;
     do {
@@ -75,9 +75,21 @@ void TQRCompress::EncodeByte(quint8 B)
         Bits[Count++] = (Right[Parent] == A);
         A = Parent;
     } while (A != Root);
-    while (Count > 0)
-        EmitBit(Bits[--Count]);
+    FBitsWritten += Count;
+    unsigned Register = WriteRegister, Index = BitIndex;
+    while (Count > 0) {
+        Register |= unsigned(Bits[--Count]) << Index;
+        if (++Index == 8) {
+            FPending.append(static_cast<char>(Register));
+            Register = 0;
+            Index = 0;
+        }
+    }
+    WriteRegister = static_cast<quint16>(Register);
+    BitIndex = static_cast<quint8>(Index);
     PromoteLeaf(B);
+    if (FPending.size() >= PendingLimit)
+        EmitPending();
 }
 
 quint8 TQRCompress::DecodeByte()

@@ -2,6 +2,7 @@
 // TQRCompress: the adaptive splay-tree prefix coder that shrinks stored page pictures.
 
 #include "platform/core/visibility.h"
+#include <QByteArray>
 #include <QIODevice>
 #include <array>
 
@@ -23,7 +24,9 @@ public:
     void EncodeByte(quint8 B);
     // Raises EPlatformError "Stream read error" when the coded stream ends in the middle of a code.
     quint8 DecodeByte();
-    // Writes the partial last byte now (an encoder's destructor does it otherwise).
+    // Writes what is still held, with the partial last byte, now (an encoder's destructor does it
+    // otherwise). Coded bytes reach the stream in pieces, not one by one, so the stream holds all of them
+    // only after this.
     void Flush();
     // Bits an encoder has produced so far (the padding of the last byte not included).
     qint64 BitsWritten() const { return FBitsWritten; }
@@ -31,7 +34,7 @@ public:
 private:
     void ResetCodeTree();
     void PromoteLeaf(quint8 B);
-    void EmitBit(bool Bit);
+    void EmitPending();
 
     quint8 BitIndex = 0;
     bool Compressing;
@@ -43,6 +46,7 @@ private:
     std::array<quint8, 513> Up{};
     bool Flushed = false;
     qint64 FBitsWritten = 0;
+    QByteArray FPending; // coded bytes not yet written to the stream
 };
 
 } // namespace folio
