@@ -84,7 +84,7 @@ else
   rates[queue]=0
 fi
 
-ratio() { python3 -c "print('%.1f' % ($1 / $2) if $2 else 'n/a')"; }
+ratio() { python3 -c "print('%.2f' % ($1 / $2) if $2 else 'n/a')"; }
 echo
 echo "$n reports of report 1 (60 records, 3 pages each), reports per second:"
 printf '  %-42s %8s\n' "a 'folio render' process per report" "${rates[process]}"
