@@ -135,13 +135,7 @@ void TQRBarcode::SetText(const QString& Value)
 
 void TQRBarcode::SetDataSet(TDataSet* Value)
 {
-    if (FDataSet == Value)
-        return;
-    if (FDataSet)
-        RemoveFreeNotification(FDataSet);
-    FDataSet = Value;
-    if (FDataSet)
-        FreeNotification(FDataSet);
+    SetReference(FDataSet, Value);
 }
 
 void TQRBarcode::SetDataField(const QString& Value)

@@ -16,13 +16,7 @@ TQRDBImage::~TQRDBImage()
 
 void TQRDBImage::SetDataSet(TDataSet* Value)
 {
-    if (FDataSet == Value)
-        return;
-    if (FDataSet)
-        RemoveFreeNotification(FDataSet);
-    FDataSet = Value;
-    if (FDataSet)
-        FreeNotification(FDataSet);
+    SetReference(FDataSet, Value);
 }
 
 void TQRDBImage::Notification(TComponent* AComponent, TOperation Operation)

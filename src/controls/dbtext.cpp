@@ -18,13 +18,7 @@ TQRDBText::~TQRDBText()
 
 void TQRDBText::SetDataSet(TDataSet* Value)
 {
-    if (FDataSet == Value)
-        return;
-    if (FDataSet)
-        RemoveFreeNotification(FDataSet);
-    FDataSet = Value;
-    if (FDataSet)
-        FreeNotification(FDataSet);
+    SetReference(FDataSet, Value);
 }
 
 void TQRDBText::SetDataField(const QString& Value)

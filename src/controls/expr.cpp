@@ -33,13 +33,7 @@ void TQRExpr::SetMask(const QString& Value)
 
 void TQRExpr::SetMaster(TComponent* Value)
 {
-    if (FMaster == Value)
-        return;
-    if (FMaster)
-        RemoveFreeNotification(FMaster);
-    FMaster = Value;
-    if (FMaster)
-        FreeNotification(FMaster);
+    SetReference(FMaster, Value);
 }
 
 void TQRExpr::Notification(TComponent* AComponent, TOperation Operation)

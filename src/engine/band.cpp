@@ -161,11 +161,7 @@ void TQRCustomBand::SetLinkBand(TQRCustomBand* Value)
             ShowDesignMessage(*this, SCircularLink);
             return;
         }
-    if (FLinkBand)
-        RemoveFreeNotification(FLinkBand);
-    FLinkBand = Value;
-    if (Value)
-        FreeNotification(Value);
+    SetReference(FLinkBand, Value);
 }
 
 TQRChildBand* TQRCustomBand::FindChildBand() const
@@ -581,11 +577,7 @@ void TQRChildBand::SetParentBand(TQRCustomBand* Value)
     }
     if (!HostReport())
         return;
-    if (FParentBand)
-        RemoveFreeNotification(FParentBand);
-    FParentBand = Value;
-    if (Value)
-        FreeNotification(Value);
+    SetReference(FParentBand, Value);
     HostReport()->ChildBandsChanged();
     if (!HostReport()->Destroying()) {
         HostReport()->OrderBands();

@@ -35,11 +35,7 @@ void TQRCustomController::SetMasterComponent(TComponent* Value)
                            static_cast<TQRCustomBand*>(Value)->BandController() != nullptr);
     if (!Accepted)
         return;
-    if (FMasterComponent)
-        RemoveFreeNotification(FMasterComponent);
-    FMasterComponent = Value;
-    if (Value)
-        FreeNotification(Value);
+    SetReference(FMasterComponent, Value);
 }
 
 void TQRCustomController::Notification(TComponent* AComponent, TOperation Operation)
@@ -232,11 +228,7 @@ TQRController::~TQRController()
 
 void TQRController::SetDataSet(TDataSet* Value)
 {
-    if (FDataSet)
-        RemoveFreeNotification(FDataSet);
-    FDataSet = Value;
-    if (Value)
-        FreeNotification(Value);
+    SetReference(FDataSet, Value);
 }
 
 void TQRController::SetBand(TQRCustomBand*& Field, TQRCustomBand* Value)

@@ -50,13 +50,7 @@ void TQRControllerBand::SetMaster(TComponent* Value)
         ShowDesignMessage(*this, SCircularLink);
         return;
     }
-    if (FMaster != Value) {
-        if (FMaster)
-            RemoveFreeNotification(FMaster);
-        FMaster = Value;
-        if (FMaster)
-            FreeNotification(FMaster);
-    }
+    SetReference(FMaster, Value);
     FBandController->SetMasterComponent(Value);
     ReorderReportBands();
 }

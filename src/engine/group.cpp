@@ -24,13 +24,9 @@ void TQRGroup::SetFooterBand(TQRBand* Value)
 {
     if (FFooterBand == Value)
         return;
+    SetReference(FFooterBand, Value);
     if (FFooterBand)
-        RemoveFreeNotification(FFooterBand);
-    FFooterBand = Value;
-    if (FFooterBand) {
         FFooterBand->SetBandType(rbGroupFooter);
-        FreeNotification(FFooterBand);
-    }
 }
 
 TQRCustomBand* TQRGroup::GroupFooterBand() const
@@ -43,12 +39,7 @@ void TQRGroup::SetMaster(TComponent* Value)
     auto* Band = qobject_cast<TQRCustomBand*>(Value);
     if (!qobject_cast<TQRCustomReport*>(Value) && !(Band && Band->BandController()))
         return;
-    if (FMaster != Value) {
-        if (FMaster)
-            RemoveFreeNotification(FMaster);
-        FMaster = Value;
-        FreeNotification(FMaster);
-    }
+    SetReference(FMaster, Value);
     if (TQRCustomReport* Report = HostReport(); Report && !Report->Destroying() && !Loading()) {
         Report->OrderBands();
         Report->PlaceBands();

@@ -81,6 +81,18 @@ public:
     // Asks AComponent to send this component a removal notice when it is destroyed.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
+    // Points Field at Value, moving the removal notice from the component it held to the new one: the
+    // setter of every property that refers to another component.
+    template <typename T> void SetReference(T*& Field, T* Value)
+    {
+        if (Field == Value)
+            return;
+        if (Field)
+            RemoveFreeNotification(Field);
+        Field = Value;
+        if (Value)
+            FreeNotification(Value);
+    }
 
     // True from the start of destruction on.
     bool Destroying() const { return FDestroying; }
