@@ -62,6 +62,7 @@ void TJobProcess::Start()
         FProcess->setProcessEnvironment(Env);
     }
     FJobs = 0;
+    FReady = false;
     FPending.clear();
     FPendingErr.clear();
     FProcess->start();
@@ -82,13 +83,20 @@ void TJobProcess::Run(qint64 Id, const QStringList& CommandLine, double TimeoutS
     if (!Output.isEmpty())
         Job.insert(QStringLiteral("output"), Output);
     FTimeout = TimeoutSeconds;
-    if (TimeoutSeconds > 0)
-        FLimit.start(static_cast<int>(std::min(TimeoutSeconds * 1000.0, 2.0e9)));
+    FLimit.stop();
+    if (FReady)
+        StartLimit();
     FProcess->write(QJsonDocument(Job).toJson(QJsonDocument::Compact) + '\n');
     // QProcess holds what it is given until the event loop runs again; a caller that goes on to other work
     // (a worker recording the last job in the database) would keep the child idle until then. The line fits
     // the pipe, which the child empties between jobs, so this returns at once.
     FProcess->waitForBytesWritten(1000);
+}
+
+void TJobProcess::StartLimit()
+{
+    if (FBusy && FTimeout > 0)
+        FLimit.start(static_cast<int>(std::min(FTimeout * 1000.0, 2.0e9)));
 }
 
 void TJobProcess::Stop()
@@ -128,6 +136,12 @@ void TJobProcess::ReadAnswers()
         const QByteArray Line = FPending.left(End);
         FPending.remove(0, End + 1);
         const QJsonObject A = QJsonDocument::fromJson(Line).object();
+        if (A.value(QStringLiteral("ready")).toBool()) {
+            // The child has started; the job it was given meanwhile has its time from now.
+            FReady = true;
+            StartLimit();
+            continue;
+        }
         if (!FBusy || A.value(QStringLiteral("id")).toInteger() != FId)
             continue;
         TJobOutcome O;

@@ -26,11 +26,11 @@ void RemovePartialOutput(const QString& Made);
 
 // Runs jobs one at a time in a child process of this program (started on the first job, and again after it
 // ended). A job's answer comes as JobDone; should the child end in the middle of a job (a crash, a kill),
-// the job ends as failed with the reason. A job still running at its time limit is stopped by killing the
-// child, and fails saying so; the next job gets a fresh child. After RecycleAfter jobs the child is
-// replaced by a fresh one, so that what a long run leaks or fragments stays bounded. Each child has a
-// temporary folder of its own (TMPDIR), removed with it, so that a child killed in the middle of a job
-// leaves none of its temporary files (pages kept on disk) behind.
+// the job ends as failed with the reason. A job still running at its time limit (counted from when the
+// child is ready, not from its start) is stopped by killing the child, and fails saying so; the next job gets
+// a fresh child. After RecycleAfter jobs the child is replaced by a fresh one, so that what a long run leaks
+// or fragments stays bounded. Each child has a temporary folder of its own (TMPDIR), removed with it, so that
+// a child killed in the middle of a job leaves none of its temporary files (pages kept on disk) behind.
 class TJobProcess : public QObject
 {
     Q_OBJECT
@@ -60,6 +60,7 @@ private:
     void ReadErrors();
     void Ended(int ExitCode, QProcess::ExitStatus Status);
     void TimedOut();
+    void StartLimit();
 
     void Drop();
 
@@ -68,8 +69,9 @@ private:
     bool FBusy = false;
     qint64 FId = 0;
     double FTimeout = 0;
-    QTimer FLimit;
-    int FJobs = 0; // jobs the current child was given
+    QTimer FLimit;       // the current job's time limit, running once the child said it is ready
+    bool FReady = false; // the child has started and reads jobs
+    int FJobs = 0;       // jobs the current child was given
     QByteArray FPending, FPendingErr;
 };
 

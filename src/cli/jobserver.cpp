@@ -1,8 +1,9 @@
 // folio job-server: the process behind folio batch and folio worker that makes one report after another.
 // It reads jobs from standard input, one JSON line each ({"id": 7, "args": ["render", ...]}), runs each as
 // the command line it names, and answers each with one JSON line ({"id": 7, "exit": 0, "pages": 3,
-// "error": "", "warnings": []}). Starting the program, Qt, fontconfig and the print plugin is paid once per
-// process, and every definition is read from its file once and parsed afresh for each job.
+// "error": "", "warnings": []}), after a first line {"ready": true} once it has started. Starting the
+// program, Qt, fontconfig and the print plugin is paid once per process, and every definition is read from
+// its file once and parsed afresh for each job.
 //
 // The reports are made one at a time, each in a process of its own per worker, rather than on threads of
 // one process: the engine keeps process-wide state (the global expression environment and its activation
@@ -67,6 +68,10 @@ int RunJobServer(const QStringList& Args)
     std::fflush(stdout);
     const int Answers = ::dup(STDOUT_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    // Started: a job's time limit runs from here, so that the start of a fresh process (the program, Qt,
+    // a sanitizer's set-up on a busy machine) is never counted against the job it was started for.
+    if (!WriteAll(Answers, QByteArray("{\"ready\":true}\n")))
+        return 1;
     std::string Line;
     int C;
     while (true) {

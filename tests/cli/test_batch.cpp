@@ -200,21 +200,27 @@ private Q_SLOTS:
 
     // A job still running at its time limit is stopped: it fails saying so, leaves nothing behind (no
     // output, no temporary file, no folder of its process), and the jobs after it are made by a fresh
-    // process. The limit comes from --job-timeout or, first, from the job's own "timeout".
+    // process. The limit comes from --job-timeout or, first, from the job's own "timeout". It counts from
+    // when the job's process is ready: the fresh process that replaces a stopped one may take longer to
+    // start (under a sanitizer, on a busy machine) than the limit, and its jobs must not fail for that. The
+    // run's limit leaves the good jobs room to be made there too.
     void jobsOverTheirTimeLimitAreStopped_data()
     {
         QTest::addColumn<QStringList>("Options");
         QTest::addColumn<QByteArray>("Limit");
+        QTest::addColumn<int>("Seconds");
         QTest::newRow("the run's limit")
-            << QStringList{QStringLiteral("--job-timeout"), QStringLiteral("1")} << QByteArray();
+            << QStringList{QStringLiteral("--job-timeout"), QStringLiteral("8")} << QByteArray() << 8;
         QTest::newRow("the job's own limit before the run's")
             << QStringList{QStringLiteral("--job-timeout"), QStringLiteral("600")}
-            << QByteArray(", \"timeout\": 1");
+            << QByteArray(", \"timeout\": 1") << 1;
     }
     void jobsOverTheirTimeLimitAreStopped()
     {
         QFETCH(QStringList, Options);
         QFETCH(QByteArray, Limit);
+        QFETCH(int, Seconds);
+        const QString TimedOut = QStringLiteral("timed out after %1 s").arg(Seconds);
         // A query without end: the report never finishes.
         QFile Endless(Path(QStringLiteral("endless.qrd")));
         QVERIFY(Endless.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -247,10 +253,10 @@ private Q_SLOTS:
         const QString Err = QString::fromUtf8(P.readAllStandardError());
         QCOMPARE(P.exitCode(), 1);
         QVERIFY2(Clock.elapsed() < 60000, qPrintable(Err));
-        QVERIFY2(Err.contains(QLatin1String("jobs.jsonl:1: timed out after 1 s")), qPrintable(Err));
+        QVERIFY2(Err.contains(QStringLiteral("jobs.jsonl:1: ") + TimedOut), qPrintable(Err));
         QVERIFY2(Err.contains(QLatin1String("3 jobs: 2 done, 0 skipped, 1 failed")), qPrintable(Err));
         const auto Results = ReadResults(Path(QStringLiteral("results.jsonl")));
-        QCOMPARE(Results[1].value(QStringLiteral("error")).toString(), QStringLiteral("timed out after 1 s"));
+        QCOMPARE(Results[1].value(QStringLiteral("error")).toString(), TimedOut);
         QCOMPARE(Results[2].value(QStringLiteral("pages")).toInt(), test::ShopPages(2));
         QCOMPARE(Results[3].value(QStringLiteral("outcome")).toString(), QStringLiteral("done"));
         QCOMPARE(Out.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
