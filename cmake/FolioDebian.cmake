@@ -36,5 +36,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # SQLite driver, Qt's platform plugins) and what find_package(Folio) looks for when a program is built.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-base-dev, libcups2-dev, libuemf-dev, libharfbuzz-dev, libdeflate-dev, libfontconfig-dev, libsqlite3-dev, pkg-config")
+    "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-base-dev, libcups2-dev, libuemf-dev, libharfbuzz-dev, libdeflate-dev, libfontconfig-dev, libpng-dev, libsqlite3-dev, pkg-config")
 include(CPack)

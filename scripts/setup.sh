@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libuemf-dev emf2svg libharfbuzz-dev libdeflate-dev libfontconfig-dev zlib1g-dev poppler-utils
+  libuemf-dev emf2svg libharfbuzz-dev libdeflate-dev libfontconfig-dev zlib1g-dev libpng-dev poppler-utils
   fonts-liberation2 fonts-wqy-zenhei fontconfig
   python3 python3-dbf python3-reportlab python3-reportlab-accel time
   libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14

@@ -4,9 +4,8 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/emfplaybackstate.h"
 #include "platform/graphics/imagealloc.h"
+#include "platform/graphics/picturedecoder.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
@@ -48,6 +47,13 @@ const char* FormatName(TQRPictureData::TFormat F)
     default:
         return "SVG";
     }
+}
+
+TPictureDecoder::TKind DecoderKind(TQRPictureData::TFormat F)
+{
+    return F == TQRPictureData::pfPng    ? TPictureDecoder::pkPng
+           : F == TQRPictureData::pfJpeg ? TPictureDecoder::pkJpeg
+                                         : TPictureDecoder::pkBmp;
 }
 
 // Bitmap records carry no transparency: what is transparent shows the white paper.
@@ -106,12 +112,10 @@ void TQRPictureData::Read(const QByteArray& Bytes)
         FFormat = Format;
         return;
     }
-    QBuffer Buffer(&FBytes);
-    Buffer.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Buffer, FormatName(Format));
-    const QSize Size = Reader.size();
+    TPictureDecoder Decoder(FBytes, DecoderKind(Format));
+    const QSize Size = Decoder.Size();
     if (!Size.isValid() || Size.isEmpty()) {
-        FError = QStringLiteral("%1 picture cannot be read: its header gives no size").arg(Kind);
+        FError = QStringLiteral("%1 picture cannot be read: %2").arg(Kind, Decoder.Error());
         return;
     }
     // The budget of the pages' bitmaps decides before any pixel is decoded.
@@ -125,10 +129,9 @@ void TQRPictureData::Read(const QByteArray& Bytes)
                 .arg(TEmfPlaybackState::MaxBitmapPixels);
         return;
     }
-    Reader.setAllocationLimit(static_cast<int>(TEmfPlaybackState::MaxBitmapPixels * 4 / (1 << 20) + 1));
-    QImage Img;
-    if (!Reader.read(&Img) || Img.isNull()) {
-        FError = QStringLiteral("%1 picture cannot be decoded: %2").arg(Kind, Reader.errorString());
+    const QImage Img = Decoder.Read(TEmfPlaybackState::MaxBitmapPixels);
+    if (Img.isNull()) {
+        FError = QStringLiteral("%1 picture cannot be decoded: %2").arg(Kind, Decoder.Error());
         return;
     }
     FSize = Img.size();
@@ -141,7 +144,7 @@ void TQRPictureData::Read(const QByteArray& Bytes)
 QImage TQRPictureData::Decoded() const
 {
     if (FImage.isNull() && (FFormat == pfPng || FFormat == pfJpeg))
-        FImage = QImage::fromData(FBytes, FormatName(FFormat));
+        FImage = TPictureDecoder(FBytes, DecoderKind(FFormat)).Read(TEmfPlaybackState::MaxBitmapPixels);
     return FImage;
 }
 

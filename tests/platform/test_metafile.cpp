@@ -7,6 +7,8 @@
 #include "platform/graphics/metafilecanvas.h"
 #include "support_emf.h"
 
+#include "../support/stderrcapture.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -665,6 +667,14 @@ void TMetafileTest::hostilePicturesPlayWithinBounds_data()
         << MakePicture({PngPatternBrush(1, PngHeaderOnly(5790, 5790)), Record(U_EMR_SELECTOBJECT, {1}),
                         Record(U_EMR_RECTANGLE, {0, 0, 201, 101})})
         << false << "cannot be decoded";
+    QByteArray Png;
+    QBuffer PngBuffer(&Png);
+    PngBuffer.open(QIODevice::WriteOnly);
+    QImage(8, 8, QImage::Format_RGB32).save(&PngBuffer, "PNG");
+    QTest::newRow("bitmap record embedding a PNG cut short")
+        << MakePicture(
+               {EmbeddedBitmap(Png.left(Png.size() - 20), 8, 8), Record(U_EMR_RECTANGLE, {0, 0, 201, 101})})
+        << false << "embedded PNG cannot be decoded";
 }
 
 void TMetafileTest::hostilePicturesPlayWithinBounds()
@@ -676,7 +686,12 @@ void TMetafileTest::hostilePicturesPlayWithinBounds()
     M.LoadFromBytes(Bytes);
     QCOMPARE(QSize(M.Width(), M.Height()), QSize(200, 100));
     QStringList Warnings;
+    // The warning is the only word about a damaged picture: the image libraries print nothing themselves.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    test::TStderrCapture Stderr;
     const QImage Img = M.ToImage(1.0, &Warnings);
+    const QByteArray Printed = Stderr.Text();
+    QVERIFY2(Printed.isEmpty(), Printed.constData());
     if (FilledAtTop)
         QCOMPARE(QColor(Img.pixel(10, 20)), QColor(Qt::black)); // the clip neither vanished nor leaked
     if (Warning.isEmpty())

@@ -18,6 +18,8 @@
 #include "printer/printer.h"
 #include "reports/registration.h"
 
+#include "../support/stderrcapture.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QProcess>
@@ -494,8 +496,22 @@ void TestPictures::damagedPictures_data()
     qToBigEndian<quint32>(Crc32(Huge.mid(12, 17)), Huge.data() + 29);
     QByteArray BadBmp = Encoded("BMP");
     qToLittleEndian<qint32>(-7, BadBmp.data() + 18);
+    // A picture data chunk whose bytes no longer inflate, its checksum made right so that only the
+    // compressed data is wrong.
+    QByteArray BadData = Png;
+    const qsizetype Idat = BadData.indexOf("IDAT");
+    const quint32 IdatLength = qFromBigEndian<quint32>(BadData.constData() + Idat - 4);
+    for (quint32 I = 2; I < IdatLength; ++I)
+        BadData[Idat + 4 + I] = char(0xA5 ^ I);
+    qToBigEndian<quint32>(Crc32(BadData.mid(Idat, 4 + IdatLength)), BadData.data() + Idat + 4 + IdatLength);
     QTest::newRow("a PNG cut short") << Png.left(Png.size() / 2)
                                      << QStringLiteral("PNG picture cannot be decoded");
+    QTest::newRow("a PNG whose pixel data does not inflate")
+        << BadData << QStringLiteral("PNG picture cannot be decoded");
+    QTest::newRow("a PNG cut inside its header")
+        << Png.left(20) << QStringLiteral("PNG picture cannot be read");
+    QTest::newRow("a JPEG cut short")
+        << Encoded("JPEG").left(Encoded("JPEG").size() / 2) << QStringLiteral("JPEG picture");
     QTest::newRow("bytes of no picture format")
         << QByteArray("GIF89a not supported here") << QStringLiteral("not a PNG, JPEG, BMP or SVG picture");
     QTest::newRow("a PNG past the bitmap budget") << Huge << QStringLiteral("pixels is past the");
@@ -511,6 +527,9 @@ void TestPictures::damagedPictures()
 {
     QFETCH(QByteArray, Bytes);
     QFETCH(QString, Warning);
+    // The run's warning is the only word about the damage: nothing from the decoding libraries reaches
+    // standard error (libpng writes there itself) or Qt's messages (the JPEG plugin's).
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     // The same damage from the definition and from a field: both print the frame alone and say why.
     for (const bool FromField : {false, true}) {
         QTemporaryDir Dir;
@@ -546,7 +565,10 @@ void TestPictures::damagedPictures()
         Control->Frame()->SetDrawBottom(true);
         Control->Frame()->SetDrawLeft(true);
         Control->Frame()->SetDrawRight(true);
+        test::TStderrCapture Stderr;
         const auto Printer = Report.BuildToPageStore();
+        const QByteArray Printed = Stderr.Text();
+        QVERIFY2(Printed.isEmpty(), Printed.constData());
         QVERIFY(Printer);
         const QString Warnings = Report.RunWarnings().join(QLatin1Char('\n'));
         const QString Expected =

@@ -1,10 +1,9 @@
 #include "platform/graphics/emfformat.h"
 
+#include "platform/graphics/picturedecoder.h"
 #include "platform/text/codepage.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 
 #include <map>
 #include <memory>
@@ -162,24 +161,19 @@ QString DecodeDib(const TRecordView& R, quint32 OffBmi, quint32 CbBmi, quint32 O
         if (!Out)
             return QString();
         const char* Kind = Compression == 4 ? "JPEG" : "PNG";
-        QByteArray Bytes = QByteArray::fromRawData(R.P + OffBits, static_cast<qsizetype>(CbBits));
-        QBuffer Buffer(&Bytes);
-        Buffer.open(QIODevice::ReadOnly);
-        QImageReader Reader(&Buffer, Kind);
+        TPictureDecoder Decoder(QByteArray::fromRawData(R.P + OffBits, static_cast<qsizetype>(CbBits)),
+                                Compression == 4 ? TPictureDecoder::pkJpeg : TPictureDecoder::pkPng);
         // The size the image's own header gives is checked before anything is decoded.
-        const QSize Size = Reader.size();
+        const QSize Size = Decoder.Size();
         if (MaxPixels >= 0 && Size.isValid() && qint64(Size.width()) * Size.height() > MaxPixels)
             return QStringLiteral("embedded %1 of %2 x %3 pixels is past the picture's bitmap budget")
                 .arg(QLatin1String(Kind))
                 .arg(Size.width())
                 .arg(Size.height());
-        if (MaxPixels >= 0)
-            Reader.setAllocationLimit(
-                static_cast<int>(std::min<qint64>(MaxPixels * 4 / (1 << 20) + 1, 1 << 20)));
-        QImage I;
-        if (!Reader.read(&I))
+        const QImage I = Decoder.Read(MaxPixels);
+        if (I.isNull())
             return QStringLiteral("embedded %1 cannot be decoded: %2")
-                .arg(QLatin1String(Kind), Reader.errorString());
+                .arg(QLatin1String(Kind), Decoder.Error());
         *Out = I;
         return QString();
     }

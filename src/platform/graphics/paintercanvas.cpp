@@ -1,6 +1,7 @@
 #include "platform/graphics/paintercanvas.h"
 
 #include "platform/graphics/metafile.h"
+#include "platform/graphics/picturedecoder.h"
 
 #include <QPainterPath>
 
@@ -148,8 +149,8 @@ void TPainterCanvas::DoStretchDraw(const QRect& R, const TMetafile& Picture)
 
 void TPainterCanvas::DoStretchDrawEncoded(const QRect& R, const QByteArray& Bytes, bool Jpeg, const QSize&)
 {
-    QImage Img;
-    if (Img.loadFromData(Bytes, Jpeg ? "JPEG" : "PNG"))
+    const QImage Img = TPictureDecoder(Bytes, Jpeg ? TPictureDecoder::pkJpeg : TPictureDecoder::pkPng).Read();
+    if (!Img.isNull())
         DoStretchDraw(R, Img);
 }
 
