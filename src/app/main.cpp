@@ -20,13 +20,7 @@ int main(int argc, char** argv)
                        "two sample reports over its tables and showing it in the print preview\n"
                        "(paging, zoom, thumbnails, text search, printer setup, print, save, load).\n"
                        "It needs a display; without one, make the reports as PDF with folio export."));
-    Parser.addHelpOption();
-    Parser.addVersionOption();
-    const QCommandLineOption Data(
-        QStringLiteral("data"),
-        QStringLiteral("Read the tables from DIR (default: the shipped sample tables)."),
-        QStringLiteral("DIR"));
-    Parser.addOption(Data);
+    TProgramStart::AddOptions(Parser);
     const auto WrongInvocation = [&](bool Parsed) {
         const QString Why =
             Parsed ? QStringLiteral("unexpected argument '%1'").arg(Parser.positionalArguments().constFirst())
@@ -58,7 +52,7 @@ int main(int argc, char** argv)
 
     TFolioApplication::TOptions Options;
     Options.DefinitionDirectory = TFolioApplication::DefaultShareDirectory();
-    Options.DataDirectory = Parser.isSet(Data) ? Parser.value(Data) : TProgramStart::DefaultDataDirectory();
+    Options.DataDirectory = TProgramStart::DataDirectory(Parser);
 
     // The engine's start; at program end the function library and the global environment are released.
     const TProgramStart Engine;

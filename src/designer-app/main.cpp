@@ -24,18 +24,12 @@ int main(int argc, char** argv)
         QStringLiteral("Folio's report designer: edits a report definition (.qrd) on its page, with a\n"
                        "palette of bands and controls, a property editor, the tables' fields, undo and\n"
                        "a preview of the report over the tables. It needs a display."));
-    Parser.addHelpOption();
-    Parser.addVersionOption();
-    const QCommandLineOption Data(
-        QStringLiteral("data"),
-        QStringLiteral("Read the tables from DIR (default: the shipped sample tables)."),
-        QStringLiteral("DIR"));
+    TProgramStart::AddOptions(Parser);
     const QCommandLineOption Shot(
         QStringLiteral("screenshot"),
         QStringLiteral("Show FILE.qrd with its first control selected, save the window "
                        "as PNG and quit."),
         QStringLiteral("PNG"));
-    Parser.addOption(Data);
     Parser.addOption(Shot);
     Parser.addPositionalArgument(QStringLiteral("FILE.qrd"), QStringLiteral("The definition to open."));
     TProgramStart::ParseEarly(Parser, argc, argv);
@@ -52,8 +46,8 @@ int main(int argc, char** argv)
                                                              : Parser.errorText()));
         return 2;
     }
-    const QString DataDir = Parser.isSet(Data) ? Parser.value(Data) : TProgramStart::DefaultDataDirectory();
-    if (Parser.isSet(Data) && !QFileInfo(DataDir).isDir()) {
+    const QString DataDir = TProgramStart::DataDirectory(Parser);
+    if (Parser.isSet(QStringLiteral("data")) && !QFileInfo(DataDir).isDir()) {
         std::fprintf(stderr, "folio-designer: --data %s: no such folder\n", qPrintable(DataDir));
         return 2;
     }

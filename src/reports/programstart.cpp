@@ -31,6 +31,22 @@ TProgramStart::~TProgramStart()
     FinalizeEvaluator();
 }
 
+void TProgramStart::AddOptions(QCommandLineParser& Parser)
+{
+    Parser.addHelpOption();
+    Parser.addVersionOption();
+    Parser.addOption(
+        QCommandLineOption(QStringLiteral("data"),
+                           QStringLiteral("Read the tables from DIR (default: the shipped sample tables)."),
+                           QStringLiteral("DIR")));
+}
+
+QString TProgramStart::DataDirectory(const QCommandLineParser& Parser)
+{
+    const QString Data = QStringLiteral("data");
+    return Parser.isSet(Data) ? Parser.value(Data) : DefaultDataDirectory();
+}
+
 bool TProgramStart::ParseEarly(QCommandLineParser& Parser, int argc, char** argv)
 {
     QStringList Arguments;

@@ -23,7 +23,11 @@ public:
     TProgramStart(const TProgramStart&) = delete;
     TProgramStart& operator=(const TProgramStart&) = delete;
 
-    // Parses the command line (Parser has the help and version options) before the application object
+    // The options every desktop program takes: help, the version, and --data DIR for the tables.
+    static void AddOptions(QCommandLineParser& Parser);
+    // The tables' folder: --data when given, else the shipped sample tables.
+    static QString DataDirectory(const QCommandLineParser& Parser);
+    // Parses the command line (Parser has the options of AddOptions) before the application object
     // exists, so that help and the version are answered without a screen: they are printed and the
     // program ends with 0. Qt's own options ("-platform xcb") are known only to the application object,
     // so false here means "not yet understood": parse again once the application has taken its options.
