@@ -22,7 +22,9 @@ namespace folio {
 namespace {
 
 constexpr long double MaxModuleWidth = 100; // 10 mm: beyond that no page holds a symbol
-constexpr int MaxReported = 10;             // refusals a control reports per build
+constexpr int MaxReported = 10;             // refusals (and symbols that do not fit) reported per build
+// Bars shorter than this many modules are hardly crossed by a scanner's line: the text gives way to them.
+constexpr qreal MinBarModules = 5;
 
 int ZintSymbology(TQRBarcode::TQRSymbology S)
 {
@@ -243,7 +245,7 @@ QString TQRBarcode::Value()
     return FText;
 }
 
-TQRBarcode::TSymbol TQRBarcode::Encode(const QString& Value, qreal BarHeight) const
+TQRBarcode::TSymbol TQRBarcode::Encode(const QString& Value, qreal BarHeight, bool WithText) const
 {
     TSymbol Result;
     if (Value.isEmpty()) {
@@ -274,7 +276,7 @@ TQRBarcode::TSymbol TQRBarcode::Encode(const QString& Value, qreal BarHeight) co
     S->symbology = ZintSymbology(FSymbology);
     S->input_mode = UNICODE_MODE;
     S->scale = 0.5f; // one vector unit per module
-    S->show_hrt = FShowText ? 1 : 0;
+    S->show_hrt = FShowText && WithText ? 1 : 0;
     S->output_options = FQuietZones ? BARCODE_QUIET_ZONES : BARCODE_NO_QUIET_ZONES;
     if (BarHeight > 0 && IsLinear(FSymbology))
         S->height = static_cast<float>(BarHeight);
@@ -327,15 +329,63 @@ void TQRBarcode::DrawSymbol(TCanvas& Canvas, const QRectF& Box, qreal ModuleX, q
         DrawError(Canvas, Box.toAlignedRect(), Value, Symbol.Error, InDesign);
         return;
     }
-    // A linear code's bars take the box's height (its width when turned), less the room of the text.
-    if (IsLinear(FSymbology)) {
-        const bool Turned = FRotation == br90 || FRotation == br270;
+    if (!(Box.width() > 0 && Box.height() > 0))
+        return;
+    const bool Linear = IsLinear(FSymbology);
+    const bool Turned = FRotation == br90 || FRotation == br270;
+    const qreal Asked = Linear ? (Turned ? ModuleY : ModuleX) : std::min(ModuleX, ModuleY);
+    // A symbol longer than its box shrinks into it with its proportions kept: bars cut off at the box's
+    // edge, or bars over the neighbouring controls, would be a symbol nobody can read. The length of a
+    // linear code runs along its row of bars; its bars' height comes from the box below.
+    qreal Shrink = 1;
+    if (Linear) {
+        const qreal Along = Turned ? Symbol.Size.height() * ModuleY : Symbol.Size.width() * ModuleX;
+        const qreal Room = Turned ? Box.height() : Box.width();
+        if (Along > Room)
+            Shrink = Room / Along;
+    } else {
+        Shrink = std::min({qreal(1), Box.width() / (Symbol.Size.width() * ModuleX),
+                           Box.height() / (Symbol.Size.height() * ModuleY)});
+    }
+    ModuleX *= Shrink;
+    ModuleY *= Shrink;
+    const QString Who = Name().isEmpty() ? QStringLiteral("a barcode") : Name();
+    const QString Shown = Value.size() > 40 ? Value.left(40) + QStringLiteral("...") : Value;
+    // A linear code's bars take the box's height (its width when turned), less the room of the text. When
+    // that leaves bars too short to be read, the text gives way: the bars are what a scanner reads.
+    if (Linear) {
         const qreal Room = Turned ? Box.width() / ModuleX : Box.height() / ModuleY;
         const qreal Across = Turned ? Symbol.Size.width() : Symbol.Size.height();
         const qreal Bars = Room - (Across - Symbol.BarHeight);
-        if (Bars >= 1 && std::abs(Bars - Symbol.BarHeight) > 0.01)
-            Symbol = Encode(Value, Bars);
+        if (Bars >= MinBarModules || !FShowText || Symbol.Texts.isEmpty()) {
+            if (Bars >= 1 && std::abs(Bars - Symbol.BarHeight) > 0.01)
+                Symbol = Encode(Value, Bars);
+        } else {
+            Symbol = Encode(Value, std::max<qreal>(Room, 1), false);
+            if (!InDesign)
+                WarnOfFit(
+                    QStringLiteral("%1: the box is too short for the bars of \"%2\" and their text: the "
+                                   "text is left out")
+                        .arg(Who, Shown));
+        }
     }
+    // What still reaches past the box (bars in a box less than a module high, guard bars reaching below
+    // the others) is pressed into it.
+    const qreal FitX = Box.width() / (Symbol.Size.width() * ModuleX);
+    const qreal FitY = Box.height() / (Symbol.Size.height() * ModuleY);
+    if (FitX < 1)
+        ModuleX *= FitX;
+    if (FitY < 1)
+        ModuleY *= FitY;
+    // A module the box made narrower than a device pixel is lost to the pixel grid: the symbol stays in
+    // its box, but the build says that it cannot be read. (A module width that is itself below a pixel
+    // is the design's choice, for a device finer than this one.)
+    const qreal Narrowest = Linear ? (Turned ? ModuleY : ModuleX) : std::min(ModuleX, ModuleY);
+    if (Narrowest < 1 && Narrowest < Asked * 0.999 && !InDesign)
+        WarnOfFit(
+            QStringLiteral("%1: the box leaves the modules of \"%2\" %3 device pixels wide, too narrow to "
+                           "be read")
+                .arg(Who, Shown, QString::number(Narrowest, 'f', 2)));
     const QPointF Origin(Box.center().x() - Symbol.Size.width() * ModuleX / 2,
                          Box.center().y() - Symbol.Size.height() * ModuleY / 2);
     QTransform ToDevice;
@@ -346,11 +396,21 @@ void TQRBarcode::DrawSymbol(TCanvas& Canvas, const QRectF& Box, qreal ModuleX, q
     for (const QPolygonF& P : std::as_const(Symbol.Shapes))
         Shapes << ToDevice.map(P);
     for (const TSymbol::TText& T : std::as_const(Symbol.Texts)) {
-        const int Pixels = std::max(1, static_cast<int>(std::lround(T.Size * ModuleY)));
+        int Pixels = std::max(1, static_cast<int>(std::lround(T.Size * ModuleY)));
         if (T.Rotation == 0) {
-            // Upright text is text on the page: searchable and exported as such.
+            // Upright text is text on the page: searchable and exported as such. A face wider than the
+            // encoder's estimate is made smaller rather than let out of the box.
             Canvas.SetFont(*FFont);
             Canvas.Font()->SetHeight(-Pixels);
+            const qreal Wide = Canvas.TextWidth(T.Text);
+            const qreal X = ToDevice.map(T.At).x();
+            const qreal Room = T.Align == 1   ? Box.right() - X
+                               : T.Align == 2 ? X - Box.left()
+                                              : 2 * std::min(X - Box.left(), Box.right() - X);
+            if (Wide > Room && Wide > 0) {
+                Pixels = std::max(1, static_cast<int>(std::floor(Pixels * Room / Wide)));
+                Canvas.Font()->SetHeight(-Pixels);
+            }
             Canvas.SetBkMode(bmTransparent);
             Canvas.SetTextAlign((T.Align == 1 ? TA_LEFT : T.Align == 2 ? TA_RIGHT : TA_CENTER) | TA_BASELINE);
             const QPointF At = ToDevice.map(T.At);
@@ -391,17 +451,27 @@ void TQRBarcode::DrawError(TCanvas& Canvas, const QRect& Box, const QString& Val
     Canvas.TextRect(Box, Box.left(), Box.top(), Text);
     if (InDesign)
         return;
-    TQRCustomReport* Report = HostReport();
-    if (!Report || FReported > MaxReported)
-        return;
-    // The same refusal on every record (a fixed Text) is one warning, not the start of a list.
     const QString Who = Name().isEmpty() ? QStringLiteral("a barcode") : Name();
-    const QString Line = QStringLiteral("%1: %2").arg(Who, Text);
+    AddWarning(QStringLiteral("%1: %2").arg(Who, Text), FReported,
+               QStringLiteral("%1: more values could not be encoded").arg(Who));
+}
+
+void TQRBarcode::WarnOfFit(const QString& Line)
+{
+    const QString Who = Name().isEmpty() ? QStringLiteral("a barcode") : Name();
+    AddWarning(Line, FFitReported, QStringLiteral("%1: more symbols do not fit their box").arg(Who));
+}
+
+void TQRBarcode::AddWarning(const QString& Line, int& Reported, const QString& More)
+{
+    TQRCustomReport* Report = HostReport();
+    if (!Report || Reported > MaxReported)
+        return;
+    // The same line on every record (a fixed Text) is one warning, not the start of a list.
     if (Report->RunWarnings().contains(Line))
         return;
-    ++FReported;
-    Report->AddRunWarning(
-        FReported > MaxReported ? QStringLiteral("%1: more values could not be encoded").arg(Who) : Line);
+    ++Reported;
+    Report->AddRunWarning(Reported > MaxReported ? More : Line);
 }
 
 // ---- The build ----
@@ -410,6 +480,7 @@ void TQRBarcode::BeginRun()
 {
     TQRPrintable::BeginRun();
     FReported = 0;
+    FFitReported = 0;
     FEvaluator.reset();
     if (FExpression.isEmpty() || (FDataSet && !FDataField.isEmpty()))
         return;

@@ -15,10 +15,12 @@ class TQREvaluator;
 
 // The symbol of a value: from DataField of DataSet at the current record when both are set, else from
 // Expression when it is not empty, else Text. The symbol is drawn in its box with modules ModuleWidth wide
-// (in the report's units), centred; a linear code's bars fill the box's height. Bars, squares, hexagons and
-// rings are filled polygons on the page, never a picture, so the symbol stays sharp at any resolution. A
-// value the symbology cannot take prints the encoder's message in the box and becomes a warning of the
-// build.
+// (in the report's units), centred; a linear code's bars fill the box's height. Nothing is drawn outside
+// the box: a symbol longer than its box shrinks into it, and a box too short for a linear code's bars and
+// text prints the bars alone; a build warns when the text was left out or the modules came out narrower
+// than a device pixel. Bars, squares, hexagons and rings are filled polygons on the page, never a picture,
+// so the symbol stays sharp at any resolution. A value the symbology cannot take prints the encoder's
+// message in the box and becomes a warning of the build.
 class FOLIO_EXPORT TQRBarcode : public TQRPrintable
 {
     Q_OBJECT
@@ -117,8 +119,9 @@ public:
         qreal BarHeight = 0; // of a linear code, in modules
         QString Error;
     };
-    // BarHeight: the height of a linear code's bars in modules (0: the encoder's default).
-    TSymbol Encode(const QString& Value, qreal BarHeight = 0) const;
+    // BarHeight: the height of a linear code's bars in modules (0: the encoder's default). WithText false
+    // leaves out the human-readable text that ShowText asks for.
+    TSymbol Encode(const QString& Value, qreal BarHeight = 0, bool WithText = true) const;
 
     void BeginRun() override;
     // Code 0 (the data advanced): one aggregation step of the expression.
@@ -133,13 +136,18 @@ protected:
 
 private:
     // Draws the symbol of Value centred in the device rectangle Box, a module ModuleX by ModuleY device
-    // pixels; a value the symbology refuses is drawn as the refusal.
+    // pixels at most (less when the box is smaller than the symbol); a value the symbology refuses is
+    // drawn as the refusal.
     void DrawSymbol(TCanvas& Canvas, const QRectF& Box, qreal ModuleX, qreal ModuleY, const QString& Value,
                     bool InDesign);
     // The encoder's refusal printed in the box and, during a build, reported as a warning of the build
     // (the first few of each control: a column of bad values must not make a million warnings).
     void DrawError(TCanvas& Canvas, const QRect& Box, const QString& Value, const QString& Message,
                    bool InDesign);
+    // A symbol that had to give way to its box, reported like the refusals.
+    void WarnOfFit(const QString& Line);
+    // Adds Line to the build's warnings once; past the first few (counted in Reported), More once instead.
+    void AddWarning(const QString& Line, int& Reported, const QString& More);
 
     TQRSymbology FSymbology = Code128;
     QString FText;
@@ -155,6 +163,7 @@ private:
     std::unique_ptr<TQREvaluator> FEvaluator; // during a build, when Expression gives the value
     TField* FField = nullptr;                 // during a build, when DataField gives it
     int FReported = 0;                        // refusals reported in this build
+    int FFitReported = 0;                     // symbols that did not fit, reported in this build
 };
 
 } // namespace folio

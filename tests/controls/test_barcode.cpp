@@ -271,6 +271,118 @@ private Q_SLOTS:
         QVERIFY(TextsOnly(*Build(*Report.R)).isEmpty());
     }
 
+    // A box smaller than the symbol: nothing is drawn outside it, whatever the box. A linear code's bars
+    // take the box's height; a symbol longer than its box shrinks into it; a box too short for the bars
+    // and their text prints the bars alone. The build warns when the text was left out or the box made
+    // the modules narrower than a device pixel; a symbol that still has a pixel a module reads back.
+    void keptInItsBox_data()
+    {
+        QTest::addColumn<TQRBarcode::TQRSymbology>("Symbology");
+        QTest::addColumn<QString>("Value");
+        QTest::addColumn<TQRBarcode::TQRBarcodeRotation>("Rotation");
+        QTest::addColumn<bool>("QuietZones");
+        QTest::addColumn<QSizeF>("Box"); // native
+        QTest::addColumn<QString>("Warning");
+        QTest::addColumn<bool>("Text"); // the human-readable text is on the page (turned, it is outlines)
+        QTest::addColumn<QString>("Decoded");
+        using B = TQRBarcode;
+        QTest::newRow("short box scales bars to the box")
+            << B::Code128 << "SHORT" << B::br0 << true << QSizeF(1600, 120) << "" << true << "SHORT";
+        QTest::newRow("box too short for bars and text prints the bars alone")
+            << B::Code128 << "BARS" << B::br0 << true << QSizeF(1600, 40)
+            << "too short for the bars of \"BARS\"" << false << "BARS";
+        QTest::newRow("box lower than a module presses the bars into it")
+            << B::Code128 << "FLAT" << B::br0 << true << QSizeF(1600, 2) << "too short" << false << "";
+        QTest::newRow("turned code in a narrow box scales its bars to the width")
+            << B::Code128 << "TURN" << B::br90 << true << QSizeF(100, 1600) << "" << false << "TURN";
+        QTest::newRow("symbol longer than its box shrinks into it")
+            << B::Code128 << "A" << B::br0 << true << QSizeF(200, 300) << "" << true << "A";
+        QTest::newRow("modules pressed below a device pixel warn")
+            << B::Code128 << "A long value for a small box" << B::br0 << true << QSizeF(300, 300)
+            << "too narrow to be read" << true << "";
+        QTest::newRow("QR code in a smaller box shrinks into it")
+            << B::QRCode << "https://example.com/folio" << B::br0 << true << QSizeF(250, 150) << "" << false
+            << "https://example.com/folio";
+        QTest::newRow("EAN13 without quiet zones keeps its digits in the box")
+            << B::EAN13 << "590123412345" << B::br0 << false << QSizeF(320, 200) << "" << true
+            << "5901234123457";
+    }
+    void keptInItsBox()
+    {
+        QFETCH(TQRBarcode::TQRSymbology, Symbology);
+        QFETCH(QString, Value);
+        QFETCH(TQRBarcode::TQRBarcodeRotation, Rotation);
+        QFETCH(bool, QuietZones);
+        QFETCH(QSizeF, Box);
+        QFETCH(QString, Warning);
+        QFETCH(bool, Text);
+        QFETCH(QString, Decoded);
+        TBarcodeReport Report(Symbology, Symbology == TQRBarcode::QRCode ? 10 : 3.3L);
+        Report.Code->SetText(Value);
+        Report.Code->SetRotation(Rotation);
+        Report.Code->SetQuietZones(QuietZones);
+        Report.Code->Size()->SetWidth(Box.width());
+        Report.Code->Size()->SetHeight(Box.height());
+        Report.R->FindBandOfType(rbDetail)->Size()->SetHeight(std::max(800.0, Box.height() + 200));
+        const auto P = Build(*Report.R);
+        const QStringList Warnings = Report.R->RunWarnings();
+        if (Warning.isEmpty())
+            QVERIFY2(Warnings.isEmpty(), qPrintable(Warnings.join('\n')));
+        else
+            QVERIFY2(Warnings.size() == 1 && Warnings[0].startsWith(QLatin1String("Barcode1: ")) &&
+                         Warnings[0].contains(Warning),
+                     qPrintable(Warnings.join('\n')));
+        QCOMPARE(!TextsOnly(*P).isEmpty(), Text);
+
+        // Every dark pixel of the page lies in the box (page margin 100 and the control at 100 in its
+        // band), at three times the page store's resolution; the edges' antialiasing may touch the
+        // pixel beyond.
+        const double Scale = 3, PerNative = 96 / 254.0 * Scale;
+        const QImage Page = P->StoredPage(1)->ToImage(Scale).convertToFormat(QImage::Format_Grayscale8);
+        const QRectF Expected(200 * PerNative, 200 * PerNative, Box.width() * PerNative,
+                              Box.height() * PerNative);
+        QRect Dark;
+        for (int Y = 0; Y < Page.height(); ++Y)
+            for (int X = 0; X < Page.width(); ++X)
+                if (Page.constScanLine(Y)[X] < 160)
+                    Dark |= QRect(X, Y, 1, 1);
+        QVERIFY(!Dark.isEmpty());
+        QVERIFY2(Expected.adjusted(-1, -1, 1, 1).contains(QRectF(Dark)),
+                 qPrintable(QStringLiteral("drawn over (%1,%2)-(%3,%4), the box is (%5,%6)-(%7,%8)")
+                                .arg(Dark.left())
+                                .arg(Dark.top())
+                                .arg(Dark.right() + 1)
+                                .arg(Dark.bottom() + 1)
+                                .arg(Expected.left())
+                                .arg(Expected.top())
+                                .arg(Expected.right())
+                                .arg(Expected.bottom())));
+        // A linear code's bars reach across the box (the text's line below them is not all ink).
+        if (Symbology < TQRBarcode::QRCode) {
+            const bool Turned = Rotation == TQRBarcode::br90;
+            QVERIFY2(Turned ? Dark.width() >= Expected.width() * 0.9 - 1
+                            : Dark.height() >= Expected.height() * 0.9 - 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(Dark.width()).arg(Dark.height())));
+        }
+
+        if (Decoded.isEmpty())
+            return;
+        const QString Decoder = Symbology == TQRBarcode::QRCode || Symbology == TQRBarcode::EAN13 ||
+                                        Symbology == TQRBarcode::Code128
+                                    ? QStringLiteral("zbarimg")
+                                    : QStringLiteral("ZXingReader");
+        if (QStandardPaths::findExecutable(Decoder).isEmpty())
+            QSKIP(qPrintable(Decoder + QStringLiteral(" is not installed")));
+        QTemporaryDir Dir;
+        const QStringList Files = Images(*P, QDir(Dir.path()));
+        QVERIFY(!Files.isEmpty());
+        for (const QString& File : Files) {
+            const QString Read = Decode(Decoder, Cropped(File));
+            QVERIFY2(Read == Decoded,
+                     qPrintable(QStringLiteral("%1 read \"%2\" in %3").arg(Decoder, Read, File)));
+        }
+    }
+
     // A value the symbology cannot take: the page says why in the barcode's box, the build warns (naming
     // the control and the encoder's message), and nothing is drawn as if it were the symbol.
     void refusedValues_data()
