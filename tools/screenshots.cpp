@@ -4,13 +4,11 @@
 // fails (its table folder missing) with the error box over the empty preview. PNG files in the folder given.
 #include "app/application.h"
 #include "app/form1.h"
-#include "engine/unitbase.h"
-#include "expr/environment.h"
 #include "preview/searchdlg.h"
 #include "preview/standardpreview.h"
 #include "printer/printer.h"
 #include "reports/form2.h"
-#include "reports/registration.h"
+#include "reports/programstart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,10 +105,9 @@ int main(int argc, char** argv)
 
     TFolioApplication::TOptions Options;
     Options.DefinitionDirectory = TFolioApplication::DefaultShareDirectory();
-    Options.DataDirectory = Args.size() > 2 ? Args[2] : TFolioApplication::DefaultDataDirectory();
-    InitializeEvaluator();
-    InitMeasurementSystem();
-    RegisterFolioClasses();
+    Options.DataDirectory = Args.size() > 2 ? Args[2] : TProgramStart::DefaultDataDirectory();
+    // The engine started as folio-app starts it, so that the pictures show what the program shows.
+    const TProgramStart Engine;
 
     int Result = 1;
     {

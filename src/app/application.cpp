@@ -23,16 +23,6 @@ QString TFolioApplication::DefaultShareDirectory()
     return QStringLiteral(FOLIO_SOURCE_SHARE_DIR);
 }
 
-QString TFolioApplication::DefaultDataDirectory()
-{
-    // Installed: the sample tables travel with the definitions. Build tree: the build writes them.
-    const QString Installed =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/folio/data"));
-    if (QFileInfo(Installed).isDir())
-        return QDir::cleanPath(Installed);
-    return QStringLiteral(FOLIO_SAMPLE_DATA_DIR);
-}
-
 static void LoadDefinition(TReportForm* Form, const QString& FileName, const TFolioApplication::TOptions& O)
 {
     const QString Path = QDir(O.DefinitionDirectory).filePath(FileName);

@@ -17,10 +17,9 @@ public:
         QString DataDirectory;       // the database directory the tables are read from
     };
 
-    // <program dir>/../share/folio when installed, else the source tree's src/reports.
+    // <program dir>/../share/folio when installed, else the source tree's src/reports. (The sample tables:
+    // TProgramStart::DefaultDataDirectory.)
     static QString DefaultShareDirectory();
-    // The shipped sample tables: <program dir>/../share/folio/data when installed, else the build's copy.
-    static QString DefaultDataDirectory();
 
     // Reads report1.qrd into Form2 and report2.qrd into Form3 when the files exist; a definition that
     // cannot be read raises EDefinitionError.

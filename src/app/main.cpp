@@ -1,28 +1,12 @@
 // folio-app: the desktop program. Shows the main window; its buttons preview the two reports.
 #include "app/application.h"
 #include "app/form1.h"
-#include "engine/report.h"
-#include "engine/unitbase.h"
-#include "export/exportfilter.h"
-#include "expr/environment.h"
-#include "reports/registration.h"
+#include "reports/programstart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <cstdio>
-
-namespace {
-
-// Whether Qt has a screen to open windows on: a platform chosen explicitly (offscreen in the tests, or a
-// Wayland or X session), or the address of an X or Wayland display.
-bool HaveDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,13 +20,7 @@ int main(int argc, char** argv)
                        "two sample reports over its tables and showing it in the print preview\n"
                        "(paging, zoom, thumbnails, text search, printer setup, print, save, load).\n"
                        "It needs a display; without one, make the reports as PDF with folio export."));
-    const QCommandLineOption Help = Parser.addHelpOption();
-    const QCommandLineOption Version = Parser.addVersionOption();
-    const QCommandLineOption Data(
-        QStringLiteral("data"),
-        QStringLiteral("Read the tables from DIR (default: the shipped sample tables)."),
-        QStringLiteral("DIR"));
-    Parser.addOption(Data);
+    TProgramStart::AddOptions(Parser);
     const auto WrongInvocation = [&](bool Parsed) {
         const QString Why =
             Parsed ? QStringLiteral("unexpected argument '%1'").arg(Parser.positionalArguments().constFirst())
@@ -51,18 +29,10 @@ int main(int argc, char** argv)
                      qPrintable(Why));
         return 2;
     };
-    QStringList Arguments;
-    for (int I = 0; I < argc; ++I)
-        Arguments << QString::fromLocal8Bit(argv[I]);
-    // Help and the version are answered without a screen. Qt's own options ("-platform xcb") are known only
-    // to the application object, so a word the parser does not know waits for it when there is a display.
-    const bool Parsed = Parser.parse(Arguments);
-    if (Parsed && (Parser.isSet(Help) || Parser.isSet(QStringLiteral("help-all")) || Parser.isSet(Version))) {
-        QCoreApplication Text(argc, argv);
-        Parser.process(Text); // prints the help or the version and ends the program
-        return 0;
-    }
-    if (!HaveDisplay()) {
+    // A word the parser does not know yet may be one of Qt's own options: it waits for the application
+    // object when there is a display.
+    const bool Parsed = TProgramStart::ParseEarly(Parser, argc, argv);
+    if (!TProgramStart::HaveDisplay()) {
         if (!Parsed || !Parser.positionalArguments().isEmpty())
             return WrongInvocation(Parsed);
         std::fprintf(stderr, "folio-app: there is no display (DISPLAY is not set); the program shows its\n"
@@ -82,24 +52,10 @@ int main(int argc, char** argv)
 
     TFolioApplication::TOptions Options;
     Options.DefinitionDirectory = TFolioApplication::DefaultShareDirectory();
-    Options.DataDirectory =
-        Parser.isSet(Data) ? Parser.value(Data) : TFolioApplication::DefaultDataDirectory();
+    Options.DataDirectory = TProgramStart::DataDirectory(Parser);
 
-    // Start-up of the engine: the function library and global environment, the class registry, and the
-    // locale's measurement system for new pages.
-    InitializeEvaluator();
-    InitMeasurementSystem();
-    // The preview's save dialog offers these after the report file.
-    RegisterExportFilters();
-    RegisterFolioClasses();
-    // Pumping the event queue after every record costs about as much as building the pages (bench_engine);
-    // every 5 ms keeps the preview just as responsive at nearly three times the speed.
-    TQRCustomReport::SetPumpInterval(5);
-    // At program end the function library and the global environment are released.
-    struct TEvaluatorRelease
-    {
-        ~TEvaluatorRelease() { FinalizeEvaluator(); }
-    } Release;
+    // The engine's start; at program end the function library and the global environment are released.
+    const TProgramStart Engine;
     try {
         TFolioApplication Shell(Options);
         Shell.MainForm()->show();

@@ -4,37 +4,13 @@
 #include "designer/designsurface.h"
 #include "engine/printable.h"
 #include "engine/report.h"
-#include "engine/unitbase.h"
-#include "export/exportfilter.h"
-#include "expr/environment.h"
-#include "reports/registration.h"
+#include "reports/programstart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
-
-namespace {
-
-bool HaveDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-// The shipped sample tables: installed beside the definitions, else the ones the build wrote.
-QString DefaultDataDirectory()
-{
-    const QString Installed =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/folio/data"));
-    if (QFileInfo(Installed).isDir())
-        return QDir::cleanPath(Installed);
-    return QStringLiteral(FOLIO_SAMPLE_DATA_DIR);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,30 +24,16 @@ int main(int argc, char** argv)
         QStringLiteral("Folio's report designer: edits a report definition (.qrd) on its page, with a\n"
                        "palette of bands and controls, a property editor, the tables' fields, undo and\n"
                        "a preview of the report over the tables. It needs a display."));
-    const QCommandLineOption Help = Parser.addHelpOption();
-    const QCommandLineOption Version = Parser.addVersionOption();
-    const QCommandLineOption Data(
-        QStringLiteral("data"),
-        QStringLiteral("Read the tables from DIR (default: the shipped sample tables)."),
-        QStringLiteral("DIR"));
+    TProgramStart::AddOptions(Parser);
     const QCommandLineOption Shot(
         QStringLiteral("screenshot"),
         QStringLiteral("Show FILE.qrd with its first control selected, save the window "
                        "as PNG and quit."),
         QStringLiteral("PNG"));
-    Parser.addOption(Data);
     Parser.addOption(Shot);
     Parser.addPositionalArgument(QStringLiteral("FILE.qrd"), QStringLiteral("The definition to open."));
-    QStringList Arguments;
-    for (int I = 0; I < argc; ++I)
-        Arguments << QString::fromLocal8Bit(argv[I]);
-    const bool Parsed = Parser.parse(Arguments);
-    if (Parsed && (Parser.isSet(Help) || Parser.isSet(QStringLiteral("help-all")) || Parser.isSet(Version))) {
-        QCoreApplication Text(argc, argv);
-        Parser.process(Text);
-        return 0;
-    }
-    if (!HaveDisplay()) {
+    TProgramStart::ParseEarly(Parser, argc, argv);
+    if (!TProgramStart::HaveDisplay()) {
         std::fprintf(stderr, "folio-designer: there is no display (DISPLAY is not set); run it on a virtual\n"
                              "screen (xvfb-run -a folio-designer FILE.qrd)\n");
         return 1;
@@ -84,21 +46,13 @@ int main(int argc, char** argv)
                                                              : Parser.errorText()));
         return 2;
     }
-    const QString DataDir = Parser.isSet(Data) ? Parser.value(Data) : DefaultDataDirectory();
-    if (Parser.isSet(Data) && !QFileInfo(DataDir).isDir()) {
+    const QString DataDir = TProgramStart::DataDirectory(Parser);
+    if (Parser.isSet(QStringLiteral("data")) && !QFileInfo(DataDir).isDir()) {
         std::fprintf(stderr, "folio-designer: --data %s: no such folder\n", qPrintable(DataDir));
         return 2;
     }
 
-    InitializeEvaluator();
-    InitMeasurementSystem();
-    RegisterExportFilters();
-    RegisterFolioClasses();
-    TQRCustomReport::SetPumpInterval(5);
-    struct TEvaluatorRelease
-    {
-        ~TEvaluatorRelease() { FinalizeEvaluator(); }
-    } Release;
+    const TProgramStart Engine;
 
     TDesignerWindow Window;
     Window.SetDataFolder(DataDir);

@@ -15,6 +15,7 @@
 #include "preview/standardpreview.h"
 #include "printer/printer.h"
 #include "reports/form2.h"
+#include "reports/programstart.h"
 #include "reports/registration.h"
 
 #include <QCheckBox>
@@ -129,7 +130,7 @@ class TestEndToEnd : public QObject
 
     TFolioApplication::TOptions Options() const
     {
-        return {TFolioApplication::DefaultShareDirectory(), TFolioApplication::DefaultDataDirectory()};
+        return {TFolioApplication::DefaultShareDirectory(), TProgramStart::DefaultDataDirectory()};
     }
 
     int ExpectedPages() const
