@@ -15,7 +15,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -168,7 +167,15 @@ private:
             const QFileInfo Out(J.Job.Output);
             S.Made = Out.dir().filePath(QLatin1Char('.') + Out.fileName() + Tag);
         }
-        S.Process->Run(J.Id, J.Job.CommandLine(S.Made, FExtra),
+        try {
+            PrepareMadeOutput(J.Job, S.Made);
+        } catch (const EPlatformError& E) {
+            TJobOutcome O;
+            O.Error = QString::fromUtf8(E.what());
+            QTimer::singleShot(0, [this, &S, O] { Finished(S, O); });
+            return;
+        }
+        S.Process->Run(J.Id, J.Job.CommandLine(J.Job.MadeTarget(S.Made), FExtra),
                        J.Job.Timeout > 0 ? J.Job.Timeout : FJobTimeout, J.Job.Output);
     }
 
@@ -197,10 +204,11 @@ private:
         const auto Commit = [&] {
             if (IntoTable || Renamed)
                 return;
-            if (::rename(QFile::encodeName(Made).constData(), QFile::encodeName(Output).constData()) != 0) {
-                PlaceError = QStringLiteral("%1: cannot put the report in place: %2")
-                                 .arg(Output, QString::fromLocal8Bit(std::strerror(errno)));
-                throw EPlatformError(Output, PlaceError);
+            try {
+                PlaceOutput(J.Job, Made);
+            } catch (const EPlatformError& E) {
+                PlaceError = QString::fromUtf8(E.what());
+                throw;
             }
             Renamed = true;
         };
@@ -255,12 +263,9 @@ private:
         } else
             Say(QStringLiteral("job %1 was given up: its lease ran out and it is another worker's now")
                     .arg(J.Id));
-        // What a job that failed, was stopped or was given up left behind (a result kept in the table was
-        // read from its file, which goes too).
-        if (Held && O.Ok)
-            QFile::remove(Made);
-        else
-            RemovePartialOutput(Made);
+        // What a job that failed, was stopped or was given up left behind, a result kept in the table (read
+        // from its file), or the images of an earlier attempt that a folder took the place of.
+        RemovePartialOutput(Made);
     }
 
     void RenewLeases()
