@@ -9,6 +9,8 @@
 # (goal: within 80 %).
 #
 #   bench/batch.sh [FOLIO]      FOLIO: the program (default build-release/src/cli/folio); N=1000 by default
+#   PROCESSES=0 bench/batch.sh  leaves out the process-per-report runs (the slowest part) when only batch
+#                               and the queue are compared
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folio="$(realpath "${1:-build-release/src/cli/folio}")"
@@ -27,15 +29,18 @@ rate() { python3 -c "print('%.1f' % ($1 / ($3 - $2)))"; }
 declare -A rates
 
 # 1. A process per report.
-mkdir -p "$work/p1" "$work/p2"
-start=$(now)
-for i in $(seq 1 "$n"); do
-  "$folio" render "$def" --data "$work/data" -o "$work/p1/r$i.qrp" 2>/dev/null
-done
-rates[process]=$(rate "$n" "$start" "$(now)")
-start=$(now)
-seq 1 "$n" | xargs -P 2 -I{} "$folio" render "$def" --data "$work/data" -o "$work/p2/r{}.qrp" 2>/dev/null
-rates[process2]=$(rate "$n" "$start" "$(now)")
+rates[process]=0 rates[process2]=0
+if [ "${PROCESSES:-1}" != 0 ]; then
+  mkdir -p "$work/p1" "$work/p2"
+  start=$(now)
+  for i in $(seq 1 "$n"); do
+    "$folio" render "$def" --data "$work/data" -o "$work/p1/r$i.qrp" 2>/dev/null
+  done
+  rates[process]=$(rate "$n" "$start" "$(now)")
+  start=$(now)
+  seq 1 "$n" | xargs -P 2 -I{} "$folio" render "$def" --data "$work/data" -o "$work/p2/r{}.qrp" 2>/dev/null
+  rates[process2]=$(rate "$n" "$start" "$(now)")
+fi
 
 # 2. folio batch.
 for i in $(seq 1 "$n"); do

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace folio::cli {
@@ -225,10 +226,35 @@ QStringList TBatchJob::CommandLine(const QString& OutputPath, const QStringList&
     return A;
 }
 
+QString TBatchJob::MadeTarget(const QString& Made) const
+{
+    return OutputIsFolder() ? QDir(Made).filePath(QFileInfo(Output).fileName()) : Made;
+}
+
+qsizetype TBatchJob::PageImages(const QString& Folder)
+{
+    const QFileInfo Info(Folder);
+    if (!Info.isDir() || Info.isSymLink())
+        return -1;
+    QString Name = Info.fileName();
+    if (Name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        Name.chop(4);
+    const QRegularExpression Page(QLatin1Char('^') + QRegularExpression::escape(Name) +
+                                  QStringLiteral("-[0-9]+\\.png$"));
+    const QFileInfoList Entries =
+        QDir(Folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& E : Entries)
+        if (!E.isFile() || E.isSymLink() || !Page.match(E.fileName()).hasMatch())
+            return -1;
+    return Entries.size();
+}
+
 bool TBatchJob::OutputIsWhole() const
 {
-    if (Output.isEmpty() || Format == QLatin1String("png"))
+    if (Output.isEmpty())
         return false;
+    if (OutputIsFolder())
+        return PageImages(Output) > 0;
     const QFileInfo Info(Output);
     if (!Info.isFile() || Info.size() == 0)
         return false;

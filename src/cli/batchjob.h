@@ -42,10 +42,18 @@ public:
     // the rest), with the run options Extra added.
     QStringList CommandLine(const QString& OutputPath, const QStringList& Extra = {}) const;
     // Whether a complete output of this job is already at its path: a saved report file that opens with its
-    // pages, a PDF with its end marker, a text or CSV file. Image outputs (one file a page) are always made
-    // again. Outputs are written under a temporary name and renamed when whole, so a run that was
-    // interrupted leaves nothing here that looks whole and is not.
+    // pages, a PDF with its end marker, a text or CSV file, a folder of page images. Outputs are written
+    // under a temporary name and renamed when whole, so a run that was interrupted leaves nothing here that
+    // looks whole and is not.
     bool OutputIsWhole() const;
+    // PNG makes an image a page: its output names a folder, made whole under a temporary name and renamed
+    // into place, which holds NAME-1.png, NAME-2.png ... (NAME: the folder's name without ".png").
+    bool OutputIsFolder() const { return Format == QLatin1String("png"); }
+    // Where the tool writes when the job is made under the temporary name Made (a file, or a folder).
+    QString MadeTarget(const QString& Made) const;
+    // The number of page images in Folder when it holds nothing else (files NAME-N.png for a folder NAME
+    // or NAME.png), else -1.
+    static qsizetype PageImages(const QString& Folder);
     static constexpr int MaxTimeout = 7 * 24 * 3600;
     // The formats a job may ask for.
     static QStringList Formats();

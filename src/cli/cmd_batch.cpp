@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -155,17 +156,25 @@ int RunBatch(const QStringList& Args)
         ++Running;
         // Made under a name of this run's own next to the output (one file system, so the rename is
         // atomic), and renamed into place when whole; what a job that failed or was stopped left behind
-        // can then be found and removed.
-        // (PNG makes a file a page, staged by the export itself.)
+        // can then be found and removed. A folder of page images is made the same way.
         const QFileInfo Out(J.Output);
-        Made[I] = J.Format == QLatin1String("png")
-                      ? QString()
-                      : Out.dir().filePath(QStringLiteral(".%1.folio-%2.%3")
-                                               .arg(Out.fileName())
-                                               .arg(QCoreApplication::applicationPid())
-                                               .arg(J.Format));
-        P.Run(I, J.CommandLine(Made[I].isEmpty() ? J.Output : Made[I], Extra),
-              J.Timeout > 0 ? J.Timeout : JobTimeout, Made[I].isEmpty() ? QString() : J.Output);
+        Made[I] = Out.dir().filePath(QStringLiteral(".%1.folio-%2.%3")
+                                         .arg(Out.fileName())
+                                         .arg(QCoreApplication::applicationPid())
+                                         .arg(J.Format));
+        try {
+            PrepareMadeOutput(J, Made[I]);
+        } catch (const EPlatformError& E) {
+            // Ended from the event loop, as a job the process failed would be.
+            QTimer::singleShot(0, &P, [&P, I, Why = QString::fromUtf8(E.what())] {
+                TJobOutcome O;
+                O.Error = Why;
+                Q_EMIT P.JobDone(I, O);
+            });
+            return;
+        }
+        P.Run(I, J.CommandLine(J.MadeTarget(Made[I]), Extra), J.Timeout > 0 ? J.Timeout : JobTimeout,
+              J.Output);
     };
     const int Count = static_cast<int>(std::min<qsizetype>(Workers, Pending.size()));
     for (int W = 0; W < Count; ++W) {
@@ -180,15 +189,16 @@ int RunBatch(const QStringList& Args)
             // A message about the temporary name is about the output.
             if (!Made[I].isEmpty())
                 O.Error.replace(Made[I], J.Output);
-            if (O.Ok && !Made[I].isEmpty() &&
-                ::rename(QFile::encodeName(Made[I]).constData(), QFile::encodeName(J.Output).constData()) !=
-                    0) {
-                O.Ok = false;
-                O.Error = QStringLiteral("%1: cannot put the report in place: %2")
-                              .arg(J.Output, SystemErrorText(errno));
+            if (O.Ok) {
+                try {
+                    PlaceOutput(J, Made[I]);
+                } catch (const EPlatformError& E) {
+                    O.Ok = false;
+                    O.Error = QString::fromUtf8(E.what());
+                }
             }
-            if (!O.Ok)
-                RemovePartialOutput(Made[I]);
+            // A failed job's partial output, or the images of an earlier run that a folder took the place of.
+            RemovePartialOutput(Made[I]);
             --Running;
             if (O.Ok) {
                 ++Done;
@@ -233,7 +243,8 @@ const TCommandRegistration Batch(
          "   \"output\": \"out/r1.pdf\", \"format\": \"pdf\", \"timeout\": 60}\n"
          "data, params and timeout may be left out; format (qrp, pdf, png, txt, csv)\n"
          "comes from the output's extension when absent. Relative paths are taken from\n"
-         "the folder of JOBS.\n\n"
+         "the folder of JOBS. A PNG job's output names a folder, which gets an image a\n"
+         "page (out/c17 holds c17-1.png, c17-2.png ...).\n\n"
          "Options:\n"
          "  --workers N              reports made at once, each by a process that makes\n"
          "                           one after another (default: the number of cores)\n"

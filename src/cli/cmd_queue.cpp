@@ -38,16 +38,9 @@ int Add(const QStringList& Args)
     const QList<TBatchJob> Jobs = TBatchJob::ReadFile(W[1], false);
     // The whole file or nothing: a queue half filled from a file with a fault in it is hard to mend.
     QStringList Faults;
-    for (const TBatchJob& J : Jobs) {
+    for (const TBatchJob& J : Jobs)
         if (!J.Valid())
             Faults << QStringLiteral("%1:%2: %3").arg(W[1]).arg(J.Line).arg(J.Error);
-        else if (J.Format == QLatin1String("png"))
-            Faults << QStringLiteral(
-                          "%1:%2: the queue takes one output file a job (qrp, pdf, txt, csv), and PNG "
-                          "makes one a page")
-                          .arg(W[1])
-                          .arg(J.Line);
-    }
     if (!Faults.isEmpty()) {
         for (const QString& F : std::as_const(Faults).mid(0, 20))
             Err(QStringLiteral("folio queue add: %1\n").arg(F));

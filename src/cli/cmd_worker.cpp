@@ -15,7 +15,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -168,7 +167,15 @@ private:
             const QFileInfo Out(J.Job.Output);
             S.Made = Out.dir().filePath(QLatin1Char('.') + Out.fileName() + Tag);
         }
-        S.Process->Run(J.Id, J.Job.CommandLine(S.Made, FExtra),
+        try {
+            PrepareMadeOutput(J.Job, S.Made);
+        } catch (const EPlatformError& E) {
+            TJobOutcome O;
+            O.Error = QString::fromUtf8(E.what());
+            QTimer::singleShot(0, [this, &S, O] { Finished(S, O); });
+            return;
+        }
+        S.Process->Run(J.Id, J.Job.CommandLine(J.Job.MadeTarget(S.Made), FExtra),
                        J.Job.Timeout > 0 ? J.Job.Timeout : FJobTimeout, J.Job.Output);
     }
 
@@ -180,78 +187,85 @@ private:
         if (!S.Made.isEmpty())
             O.Error.replace(S.Made, J.Job.Output.isEmpty() ? QStringLiteral("the result") : J.Job.Output);
         const double Seconds = S.Clock.elapsed() / 1000.0;
-        const QString MadeFile = S.Made;
-        // The thread takes its next job before this one is recorded, so that its process works while the
-        // database is talked to.
+        const QString Made = S.Made, Output = J.Job.Output;
         S.Job.reset();
         S.Made.clear();
-        Fill();
-        bool Held = false;
-        if (O.Ok) {
-            QByteArray Bytes;
-            const bool IntoTable = J.Job.Output.isEmpty();
-            if (IntoTable) {
-                QFile F(MadeFile);
-                if (F.open(QIODevice::ReadOnly))
-                    Bytes = F.readAll();
-            }
-            const QString Made = MadeFile, Output = J.Job.Output;
-            // Should the connection break after the rename and before the commit, the second try finds
-            // the report in place already.
-            bool Renamed = false;
-            QString PlaceError;
-            Talk(QStringLiteral("finishing job %1").arg(J.Id), [&] {
-                Held = FQueue.FinishDone(J, O.Pages, IntoTable ? &Bytes : nullptr, [&] {
-                    if (IntoTable || Renamed)
-                        return;
-                    if (::rename(QFile::encodeName(Made).constData(),
-                                 QFile::encodeName(Output).constData()) != 0) {
-                        PlaceError = QStringLiteral("%1: cannot put the report in place: %2")
-                                         .arg(Output, QString::fromLocal8Bit(std::strerror(errno)));
-                        throw EPlatformError(Output, PlaceError);
-                    }
-                    Renamed = true;
-                });
-            });
-            if (!PlaceError.isEmpty()) {
-                Talk(QStringLiteral("failing job %1").arg(J.Id),
-                     [&] { Held = FQueue.FinishFailed(J, PlaceError); });
-                if (Held) {
-                    ++FFailed;
-                    Say(QStringLiteral("job %1 failed (attempt %2 of %3): %4")
-                            .arg(J.Id)
-                            .arg(J.Attempt)
-                            .arg(J.MaxAttempts)
-                            .arg(PlaceError));
-                }
-            } else if (Held) {
-                ++FDone;
-                Say(QStringLiteral("job %1 done: %2 pages to %3 in %4 s")
-                        .arg(J.Id)
-                        .arg(O.Pages)
-                        .arg(IntoTable ? QStringLiteral("the table") : J.Job.Output)
-                        .arg(Seconds, 0, 'f', 2));
-            }
-        } else {
-            Talk(QStringLiteral("failing job %1").arg(J.Id), [&] { Held = FQueue.FinishFailed(J, O.Error); });
-            if (Held) {
-                ++FFailed;
-                Say(QStringLiteral("job %1 failed (attempt %2 of %3): %4")
-                        .arg(J.Id)
-                        .arg(J.Attempt)
-                        .arg(J.MaxAttempts)
-                        .arg(O.Error));
-            }
+        const bool IntoTable = J.Job.Output.isEmpty();
+        QByteArray Bytes;
+        if (O.Ok && IntoTable) {
+            QFile F(Made);
+            if (F.open(QIODevice::ReadOnly))
+                Bytes = F.readAll();
         }
-        if (!Held)
+        // Should the connection break after the rename and before the commit, the second try finds the
+        // report in place already.
+        bool Renamed = false;
+        QString PlaceError;
+        const auto Commit = [&] {
+            if (IntoTable || Renamed)
+                return;
+            try {
+                PlaceOutput(J.Job, Made);
+            } catch (const EPlatformError& E) {
+                PlaceError = QString::fromUtf8(E.what());
+                throw;
+            }
+            Renamed = true;
+        };
+        // The thread's next job is taken in the same round trip as this one is ended, and handed to its
+        // process before the ending is read, so that the process works while the database is talked to.
+        TJobStep Step;
+        const bool TakeNext = !FStopping && !StopAsked;
+        TJobEnd End;
+        End.Job = &J;
+        End.Ok = O.Ok;
+        End.Pages = O.Pages;
+        End.Result = O.Ok && IntoTable ? &Bytes : nullptr;
+        End.Error = O.Error;
+        try {
+            if (FQueue.Connected())
+                FQueue.FinishAndTake(End, Commit, FName, FLease,
+                                     TakeNext ? std::function<void(const TQueuedJob&)>(
+                                                    [this, &S](const TQueuedJob& Next) { Start(S, Next); })
+                                              : nullptr,
+                                     Step);
+        } catch (const std::exception& E) {
+            // Said below when the one-at-a-time path fails too.
+            Q_UNUSED(E);
+        }
+        bool Held = Step.Held;
+        if (!Step.Ended) {
+            // What did not take effect is done one statement at a time, connecting again when the server
+            // ended the connection.
+            if (O.Ok && PlaceError.isEmpty())
+                Talk(QStringLiteral("finishing job %1").arg(J.Id),
+                     [&] { Held = FQueue.FinishDone(J, O.Pages, IntoTable ? &Bytes : nullptr, Commit); });
+            if (!O.Ok || !PlaceError.isEmpty())
+                Talk(QStringLiteral("failing job %1").arg(J.Id),
+                     [&] { Held = FQueue.FinishFailed(J, O.Ok ? PlaceError : O.Error); });
+        }
+        if (!Step.TakeAnswered)
+            Fill();
+        if (Held && O.Ok && PlaceError.isEmpty()) {
+            ++FDone;
+            Say(QStringLiteral("job %1 done: %2 pages to %3 in %4 s")
+                    .arg(J.Id)
+                    .arg(O.Pages)
+                    .arg(IntoTable ? QStringLiteral("the table") : Output)
+                    .arg(Seconds, 0, 'f', 2));
+        } else if (Held) {
+            ++FFailed;
+            Say(QStringLiteral("job %1 failed (attempt %2 of %3): %4")
+                    .arg(J.Id)
+                    .arg(J.Attempt)
+                    .arg(J.MaxAttempts)
+                    .arg(O.Ok ? PlaceError : O.Error));
+        } else
             Say(QStringLiteral("job %1 was given up: its lease ran out and it is another worker's now")
                     .arg(J.Id));
-        // What a job that failed, was stopped or was given up left behind (a result kept in the table was
-        // read from its file, which goes too).
-        if (Held && O.Ok)
-            QFile::remove(MadeFile);
-        else
-            RemovePartialOutput(MadeFile);
+        // What a job that failed, was stopped or was given up left behind, a result kept in the table (read
+        // from its file), or the images of an earlier attempt that a folder took the place of.
+        RemovePartialOutput(Made);
     }
 
     void RenewLeases()

@@ -1,6 +1,10 @@
 // TJobProcess: starting the job server, talking to it and noticing when it ended.
 #include "cli/jobprocess.h"
 
+#include "cli/batchjob.h"
+#include "platform/core/errors.h"
+#include "platform/core/fileaccess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace folio::cli {
 
@@ -19,13 +25,65 @@ void RemovePartialOutput(const QString& Made)
     if (Made.isEmpty())
         return;
     const QFileInfo Info(Made);
-    QFile::remove(Made);
+    if (Info.isDir() && !Info.isSymLink())
+        QDir(Made).removeRecursively();
+    else
+        QFile::remove(Made);
     // QSaveFile writes through "NAME.XXXXXX"; a process killed in the middle leaves that behind. Made is a
     // name of the caller's own, so nothing else starts with it.
     const QDir Folder = Info.dir();
     for (const QString& Name :
          Folder.entryList({Info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
         QFile::remove(Folder.filePath(Name));
+}
+
+void PrepareMadeOutput(const TBatchJob& Job, const QString& Made)
+{
+    if (Job.OutputIsFolder() && !QDir().mkdir(Made))
+        throw EPlatformError(Job.Output, QStringLiteral("cannot make the folder %1 beside it: %2")
+                                             .arg(QFileInfo(Made).fileName(), SystemErrorText(errno)));
+}
+
+void PlaceOutput(const TBatchJob& Job, const QString& Made)
+{
+    const QByteArray From = QFile::encodeName(Made), To = QFile::encodeName(Job.Output);
+    const auto Fail = [&](const QString& Why) {
+        throw EPlatformError(Job.Output, QStringLiteral("cannot put the report in place: %1").arg(Why));
+    };
+    if (!Job.OutputIsFolder()) {
+        if (::rename(From.constData(), To.constData()) != 0)
+            Fail(SystemErrorText(errno));
+        return;
+    }
+    // A folder is renamed only where there is none (a rename never replaces a folder that has something in
+    // it), or swapped with the images of an earlier run, which then go with the temporary name. A file
+    // system without these kinds of rename (NFS) gets the same in steps.
+    const auto Unsupported = [] { return errno == EINVAL || errno == ENOSYS || errno == ENOTSUP; };
+    if (::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (Unsupported()) {
+        if (!QFileInfo::exists(Job.Output) && ::rename(From.constData(), To.constData()) == 0)
+            return;
+        errno = EEXIST;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY)
+        Fail(SystemErrorText(errno));
+    if (TBatchJob::PageImages(Job.Output) < 0)
+        Fail(QStringLiteral("there is a file or folder of that name that is not a folder of page images "
+                            "(NAME-1.png, NAME-2.png ...); it is left as it is"));
+    if (::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    if (!Unsupported())
+        Fail(SystemErrorText(errno));
+    const QByteArray Aside = From + ".old";
+    if (::rename(To.constData(), Aside.constData()) != 0)
+        Fail(SystemErrorText(errno));
+    if (::rename(From.constData(), To.constData()) != 0) {
+        const int Error = errno;
+        ::rename(Aside.constData(), To.constData());
+        Fail(SystemErrorText(Error));
+    }
+    ::rename(Aside.constData(), From.constData());
 }
 
 TJobProcess::TJobProcess(QObject* Parent) : QObject(Parent)

@@ -66,6 +66,93 @@ const QList<QList<const char*>> Upgrades = {
      "CREATE INDEX IF NOT EXISTS folio_jobs_leases ON folio_jobs (lease_until) WHERE state = 'running'"},
 };
 
+// The statements a worker runs for every job, prepared once per connection (named by their address).
+//
+// Taking: a job whose worker vanished with its last attempt ends failed, saying so, and the next job that
+// is waiting (or whose lease ran out with attempts left) becomes this worker's. The two sets of rows never
+// meet (attempts left or not).
+const char* const TakeSql =
+    "WITH expired AS (UPDATE folio_jobs SET state = 'failed', lease_token = NULL, lease_until = NULL, "
+    "  finished = now(), error = 'attempt ' || attempts || ' of ' || max_attempts || ': the worker (' || "
+    "  coalesce(worker, '?') || ') stopped before the job was done' || coalesce(' (before: ' || error || "
+    "')', "
+    "  '') "
+    "  WHERE state = 'running' AND lease_until < now() AND attempts >= max_attempts RETURNING id), "
+    "next AS (SELECT id FROM folio_jobs "
+    "  WHERE (state = 'queued' OR (state = 'running' AND lease_until < now())) "
+    "    AND attempts < max_attempts "
+    "  ORDER BY id FOR UPDATE SKIP LOCKED LIMIT 1) "
+    "UPDATE folio_jobs j SET state = 'running', attempts = j.attempts + 1, lease_token = $1, "
+    "  lease_until = now() + make_interval(secs => $2), worker = $3 "
+    "FROM next WHERE j.id = next.id "
+    "RETURNING j.id, j.job::text, j.attempts, j.max_attempts, j.timeout_seconds";
+// Ending a made job: the update takes the row lock and proves the lease in one step.
+const char* const DoneSql = "UPDATE folio_jobs SET state = 'done', pages = $4, result = $5, error = NULL, "
+                            "lease_token = NULL, lease_until = NULL, finished = now() "
+                            "WHERE id = $1 AND lease_token = $2 AND state = $3";
+const char* const FailedSql =
+    "UPDATE folio_jobs SET state = CASE WHEN attempts >= max_attempts THEN 'failed' "
+    "ELSE 'queued' END, error = $3, lease_token = NULL, lease_until = NULL, "
+    "finished = CASE WHEN attempts >= max_attempts THEN now() END "
+    "WHERE id = $1 AND lease_token = $2 AND state = 'running'";
+
+// A statement's parameters as libpq takes them: text (a null QString is SQL NULL), or binary for bytea.
+struct TParams
+{
+    std::vector<const char*> Values;
+    std::vector<int> Lengths, Formats;
+    TParams(const QList<QByteArray>& Params, const QList<bool>& Binary, const QList<bool>& Null)
+    {
+        for (qsizetype I = 0; I < Params.size(); ++I) {
+            Values.push_back(Null.value(I) ? nullptr : Params[I].constData());
+            Lengths.push_back(static_cast<int>(Params[I].size()));
+            Formats.push_back(Binary.value(I) ? 1 : 0);
+        }
+    }
+    int Count() const { return static_cast<int>(Values.size()); }
+};
+
+QByteArray StatementName(const char* Sql)
+{
+    return QByteArrayLiteral("folio_") + QByteArray::number(reinterpret_cast<quintptr>(Sql), 16);
+}
+
+QList<QByteArray> TakeParams(const QByteArray& Token, const QString& Worker, int LeaseSeconds)
+{
+    return {Token, QByteArray::number(LeaseSeconds), Worker.toUtf8()};
+}
+
+QList<QByteArray> DoneParams(const TQueuedJob& Job, int Pages, const QByteArray* Result)
+{
+    return {QByteArray::number(Job.Id), Job.Token.toUtf8(), QByteArrayLiteral("running"),
+            QByteArray::number(Pages), Result ? *Result : QByteArray()};
+}
+const QList<bool> DoneBinary = {false, false, false, false, true};
+QList<bool> DoneNull(const QByteArray* Result)
+{
+    return {false, false, false, false, Result == nullptr};
+}
+
+QList<QByteArray> FailedParams(const TQueuedJob& Job, const QString& Error)
+{
+    return {QByteArray::number(Job.Id), Job.Token.toUtf8(), Error.toUtf8()};
+}
+
+// Reads the row Take's statement returned into Job; false when there was none.
+bool ReadTaken(const TResult& R, const QByteArray& Token, TQueuedJob& Job)
+{
+    if (R.Rows() == 0)
+        return false;
+    Job.Id = R.Integer(0, 0);
+    Job.Job = TBatchJob::FromJson(R.Text(0, 1).toUtf8(), 0, QString(), false);
+    Job.Attempt = static_cast<int>(R.Integer(0, 2));
+    Job.MaxAttempts = static_cast<int>(R.Integer(0, 3));
+    Job.Token = QString::fromUtf8(Token);
+    if (!R.Null(0, 4))
+        Job.Job.Timeout = R.Text(0, 4).toDouble();
+    return true;
+}
+
 } // namespace
 
 struct TJobQueue::TPrivate
@@ -112,33 +199,91 @@ struct TJobQueue::TPrivate
     }
 
     // Runs a statement with text parameters (a null QString is SQL NULL); binary marks bytea ones. Reused
-    // marks a statement a worker runs for every job: it is parsed and planned once per connection (named
-    // after its text's address, which is fixed) rather than each time.
+    // marks a statement a worker runs for every job: it is parsed and planned once per connection rather
+    // than each time.
     std::unique_ptr<TResult> Exec(const char* Sql, const QList<QByteArray>& Params = {},
                                   const QList<bool>& Binary = {}, const QList<bool>& Null = {},
                                   bool Reused = false)
     {
-        std::vector<const char*> Values;
-        std::vector<int> Lengths, Formats;
-        for (qsizetype I = 0; I < Params.size(); ++I) {
-            Values.push_back(Null.value(I) ? nullptr : Params[I].constData());
-            Lengths.push_back(static_cast<int>(Params[I].size()));
-            Formats.push_back(Binary.value(I) ? 1 : 0);
-        }
-        const QByteArray Name =
-            Reused ? QByteArrayLiteral("folio_") + QByteArray::number(reinterpret_cast<quintptr>(Sql), 16)
-                   : QByteArray();
-        if (Reused && !Prepared.contains(Sql)) {
-            Check(std::make_unique<TResult>(
-                PQprepare(Conn, Name.constData(), Sql, static_cast<int>(Params.size()), nullptr)));
-            Prepared.insert(Sql);
-        }
-        auto R = std::make_unique<TResult>(
-            Reused ? PQexecPrepared(Conn, Name.constData(), static_cast<int>(Params.size()), Values.data(),
-                                    Lengths.data(), Formats.data(), 0)
-                   : PQexecParams(Conn, Sql, static_cast<int>(Params.size()), nullptr, Values.data(),
-                                  Lengths.data(), Formats.data(), 0));
+        const TParams P(Params, Binary, Null);
+        if (Reused)
+            Prepare(Sql, P.Count());
+        return Check(std::make_unique<TResult>(
+            Reused ? PQexecPrepared(Conn, StatementName(Sql).constData(), P.Count(), P.Values.data(),
+                                    P.Lengths.data(), P.Formats.data(), 0)
+                   : PQexecParams(Conn, Sql, P.Count(), nullptr, P.Values.data(), P.Lengths.data(),
+                                  P.Formats.data(), 0)));
+    }
+
+    void Prepare(const char* Sql, int Params)
+    {
+        if (Prepared.contains(Sql))
+            return;
+        Check(
+            std::make_unique<TResult>(PQprepare(Conn, StatementName(Sql).constData(), Sql, Params, nullptr)));
+        Prepared.insert(Sql);
+    }
+
+    // Pipeline mode: statements are sent one after another without waiting, each group ended by a Sync, and
+    // their results read in the same order afterwards; one round trip for all of them.
+    void Send(const char* Sql, const QList<QByteArray>& Params = {}, const QList<bool>& Binary = {},
+              const QList<bool>& Null = {})
+    {
+        const TParams P(Params, Binary, Null);
+        const bool Reused = Prepared.contains(Sql);
+        const int Sent = Reused ? PQsendQueryPrepared(Conn, StatementName(Sql).constData(), P.Count(),
+                                                      P.Values.data(), P.Lengths.data(), P.Formats.data(), 0)
+                                : PQsendQueryParams(Conn, Sql, P.Count(), nullptr, P.Values.data(),
+                                                    P.Lengths.data(), P.Formats.data(), 0);
+        if (!Sent)
+            Fail(QStringLiteral("cannot send a statement"));
+    }
+
+    void Sync()
+    {
+        if (!PQpipelineSync(Conn))
+            Fail(QStringLiteral("cannot send a statement"));
+    }
+
+    // The result of the next statement sent; raises as Exec does when it failed (or was skipped after an
+    // earlier one in its group failed).
+    std::unique_ptr<TResult> Receive()
+    {
+        auto R = std::make_unique<TResult>(PQgetResult(Conn));
+        if (!R->R)
+            Fail(QStringLiteral("no answer from the server"));
+        // The end of this statement's results.
+        while (PGresult* More = PQgetResult(Conn))
+            PQclear(More);
+        if (PQresultStatus(R->R) == PGRES_PIPELINE_ABORTED)
+            throw EPlatformError(Where, QStringLiteral("a statement before this one failed"));
         return Check(std::move(R));
+    }
+
+    void ReceiveSync()
+    {
+        const TResult R(PQgetResult(Conn));
+        if (!R.R || PQresultStatus(R.R) != PGRES_PIPELINE_SYNC)
+            Fail(QStringLiteral("the server's answers are out of step"));
+    }
+
+    // Leaves pipeline mode after a fault: the answers still due are read and dropped, and a transaction
+    // left open is rolled back. A connection that broke is left as it is, to be made again.
+    void AbandonPipeline(int SyncsDue)
+    {
+        if (PQstatus(Conn) != CONNECTION_OK)
+            return;
+        for (int Guard = 0; SyncsDue > 0 && Guard < 64; ++Guard) {
+            PGresult* R = PQgetResult(Conn);
+            if (!R)
+                continue;
+            if (PQresultStatus(R) == PGRES_PIPELINE_SYNC)
+                --SyncsDue;
+            PQclear(R);
+        }
+        PQexitPipelineMode(Conn);
+        if (PQtransactionStatus(Conn) != PQTRANS_IDLE)
+            PQclear(PQexec(Conn, "ROLLBACK"));
     }
 
     // Raises unless the statement succeeded; a connection that broke is said as such.
@@ -347,35 +492,7 @@ qint64 TJobQueue::Purge(const QString& State)
 bool TJobQueue::Take(const QString& Worker, int LeaseSeconds, TQueuedJob& Job)
 {
     const QByteArray Token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    // One statement, one round trip: a job whose worker vanished with its last attempt ends failed, saying
-    // so, and the next job that is waiting (or whose lease ran out with attempts left) becomes this
-    // worker's. The two sets of rows never meet (attempts left or not).
-    const auto R = D->Exec(
-        "WITH expired AS (UPDATE folio_jobs SET state = 'failed', lease_token = NULL, lease_until = NULL, "
-        "  finished = now(), error = 'attempt ' || attempts || ' of ' || max_attempts || ': the worker (' || "
-        "  coalesce(worker, '?') || ') stopped before the job was done' || coalesce(' (before: ' || error || "
-        "')', "
-        "  '') "
-        "  WHERE state = 'running' AND lease_until < now() AND attempts >= max_attempts RETURNING id), "
-        "next AS (SELECT id FROM folio_jobs "
-        "  WHERE (state = 'queued' OR (state = 'running' AND lease_until < now())) "
-        "    AND attempts < max_attempts "
-        "  ORDER BY id FOR UPDATE SKIP LOCKED LIMIT 1) "
-        "UPDATE folio_jobs j SET state = 'running', attempts = j.attempts + 1, lease_token = $1, "
-        "  lease_until = now() + make_interval(secs => $2), worker = $3 "
-        "FROM next WHERE j.id = next.id "
-        "RETURNING j.id, j.job::text, j.attempts, j.max_attempts, j.timeout_seconds",
-        {Token, QByteArray::number(LeaseSeconds), Worker.toUtf8()}, {}, {}, true);
-    if (R->Rows() == 0)
-        return false;
-    Job.Id = R->Integer(0, 0);
-    Job.Job = TBatchJob::FromJson(R->Text(0, 1).toUtf8(), 0, QString(), false);
-    Job.Attempt = static_cast<int>(R->Integer(0, 2));
-    Job.MaxAttempts = static_cast<int>(R->Integer(0, 3));
-    Job.Token = QString::fromUtf8(Token);
-    if (!R->Null(0, 4))
-        Job.Job.Timeout = R->Text(0, 4).toDouble();
-    return true;
+    return ReadTaken(*D->Exec(TakeSql, TakeParams(Token, Worker, LeaseSeconds), {}, {}, true), Token, Job);
 }
 
 bool TJobQueue::Renew(const TQueuedJob& Job, int LeaseSeconds)
@@ -391,16 +508,8 @@ bool TJobQueue::FinishDone(const TQueuedJob& Job, int Pages, const QByteArray* R
                            const std::function<void()>& Commit)
 {
     return D->Transaction([&] {
-        // The update takes the row lock and proves the lease in one step; nothing is committed before the
-        // output is in place.
-        const auto Held = D->Exec(
-            "UPDATE folio_jobs SET state = 'done', pages = $4, result = $5, error = NULL, "
-            "lease_token = NULL, "
-            "lease_until = NULL, finished = now() WHERE id = $1 AND lease_token = $2 AND state = $3",
-            {QByteArray::number(Job.Id), Job.Token.toUtf8(), QByteArrayLiteral("running"),
-             QByteArray::number(Pages), Result ? *Result : QByteArray()},
-            {false, false, false, false, true}, {false, false, false, false, Result == nullptr}, true);
-        if (Held->Affected() == 0)
+        if (D->Exec(DoneSql, DoneParams(Job, Pages, Result), DoneBinary, DoneNull(Result), true)
+                ->Affected() == 0)
             return false;
         // The output takes its place while the row is locked and the state change is not yet committed: a
         // lease lost before this point leaves the output to the worker that holds it.
@@ -412,12 +521,79 @@ bool TJobQueue::FinishDone(const TQueuedJob& Job, int Pages, const QByteArray* R
 
 bool TJobQueue::FinishFailed(const TQueuedJob& Job, const QString& Error)
 {
-    return D->Exec("UPDATE folio_jobs SET state = CASE WHEN attempts >= max_attempts THEN 'failed' ELSE "
-                   "'queued' END, error = $3, lease_token = NULL, lease_until = NULL, "
-                   "finished = CASE WHEN attempts >= max_attempts THEN now() END "
-                   "WHERE id = $1 AND lease_token = $2 AND state = 'running'",
-                   {QByteArray::number(Job.Id), Job.Token.toUtf8(), Error.toUtf8()}, {}, {}, true)
-               ->Affected() == 1;
+    return D->Exec(FailedSql, FailedParams(Job, Error), {}, {}, true)->Affected() == 1;
+}
+
+void TJobQueue::FinishAndTake(const TJobEnd& End, const std::function<void()>& Commit, const QString& Worker,
+                              int LeaseSeconds, const std::function<void(const TQueuedJob&)>& Taken,
+                              TJobStep& Step)
+{
+    const bool TakeNext = static_cast<bool>(Taken);
+    const QByteArray Token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    // Planned before the pipeline starts: preparing is a round trip of its own, once per connection.
+    D->Prepare(TakeSql, 3);
+    D->Prepare(DoneSql, 5);
+    D->Prepare(FailedSql, 3);
+    if (!PQenterPipelineMode(D->Conn))
+        D->Fail(QStringLiteral("cannot send statements together"));
+    int SyncsDue = 0;
+    // A result kept in the table needs no rename: the whole ending commits in the same group.
+    const bool IntoTable = End.Result != nullptr;
+    try {
+        if (TakeNext) {
+            D->Send(TakeSql, TakeParams(Token, Worker, LeaseSeconds));
+            D->Sync();
+            ++SyncsDue;
+        }
+        if (End.Ok) {
+            D->Send("BEGIN");
+            D->Send(DoneSql, DoneParams(*End.Job, End.Pages, End.Result), DoneBinary, DoneNull(End.Result));
+            if (IntoTable || !Commit)
+                D->Send("COMMIT");
+        } else
+            D->Send(FailedSql, FailedParams(*End.Job, End.Error));
+        D->Sync();
+        ++SyncsDue;
+        // The next job first, so that its process starts on it while the last one's ending is read.
+        if (TakeNext) {
+            const auto R = D->Receive();
+            Step.TakeAnswered = true;
+            TQueuedJob Next;
+            Step.Taken = ReadTaken(*R, Token, Next);
+            D->ReceiveSync();
+            --SyncsDue;
+            if (Step.Taken)
+                Taken(Next);
+        }
+        bool Held;
+        if (End.Ok) {
+            D->Receive();
+            Held = D->Receive()->Affected() == 1;
+            if (IntoTable || !Commit)
+                D->Receive();
+        } else
+            Held = D->Receive()->Affected() == 1;
+        D->ReceiveSync();
+        --SyncsDue;
+        if (!PQexitPipelineMode(D->Conn))
+            D->Fail(QStringLiteral("the server's answers are out of step"));
+        if (End.Ok && !IntoTable && Commit) {
+            if (Held) {
+                // As in FinishDone: in place while the row is locked, committed after.
+                Commit();
+                D->Exec("COMMIT");
+            } else
+                D->Exec("ROLLBACK");
+        }
+        Step.Ended = true;
+        Step.Held = Held;
+    } catch (...) {
+        if (PQpipelineStatus(D->Conn) != PQ_PIPELINE_OFF)
+            D->AbandonPipeline(SyncsDue);
+        else if (PQstatus(D->Conn) == CONNECTION_OK && PQtransactionStatus(D->Conn) != PQTRANS_IDLE)
+            PQclear(PQexec(D->Conn, "ROLLBACK"));
+        throw;
+    }
 }
 
 QByteArray TJobQueue::Result(qint64 Id, QString& Format)

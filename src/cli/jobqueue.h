@@ -21,6 +21,26 @@ struct TQueuedJob
     QString Token; // the lease: only its holder may finish the job
 };
 
+// How a worker's job ended, for TJobQueue::FinishAndTake: made (Pages; Result when it is kept in the
+// table) or failed (Error).
+struct TJobEnd
+{
+    const TQueuedJob* Job = nullptr;
+    bool Ok = false;
+    int Pages = 0;
+    const QByteArray* Result = nullptr;
+    QString Error;
+};
+
+// How far TJobQueue::FinishAndTake got, also when it raised part-way.
+struct TJobStep
+{
+    bool TakeAnswered = false; // the server answered the take: Taken says whether a job came
+    bool Taken = false;
+    bool Ended = false; // the ending took effect (or was refused: Held false)
+    bool Held = false;  // the lease still held, and the job ended as End said
+};
+
 // Counts by state and the failed jobs, for "folio queue status".
 struct TQueueStatus
 {
@@ -85,6 +105,14 @@ public:
     // Ends a failed attempt: queued again while attempts are left, else failed with Error. False when the
     // lease was lost.
     bool FinishFailed(const TQueuedJob& Job, const QString& Error);
+    // Ends a job as FinishDone or FinishFailed would, and takes the next one (when Taken is set) in the same
+    // round trip, through libpq's pipeline mode: a worker pays two round trips a job where it paid four
+    // (one for a failed job, or one whose result goes into the table).
+    // Taken gets the new job as soon as it is known, before the ending is read. Commit runs as in
+    // FinishDone, after which a second round trip commits. Raises on a fault, with Step saying what was
+    // done by then: a job taken is the caller's, and an ending that did not take effect is still to do.
+    void FinishAndTake(const TJobEnd& End, const std::function<void()>& Commit, const QString& Worker,
+                       int LeaseSeconds, const std::function<void(const TQueuedJob&)>& Taken, TJobStep& Step);
     // The stored result of a job done into the table.
     QByteArray Result(qint64 Id, QString& Format);
 

@@ -13,6 +13,8 @@
 #include "cli/command.h"
 #include "platform/core/fileaccess.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,7 +99,12 @@ int RunJobServer(const QStringList& Args)
         const QString Output = Job.value(QStringLiteral("output")).toString();
         if (Exit == 0 && !Output.isEmpty()) {
             try {
-                RequireNotAnInput(Output);
+                // A folder of page images is replaced whole, and with it every image it holds.
+                if (const QFileInfo Info(Output); Info.isDir() && !Info.isSymLink())
+                    for (const QFileInfo& F : QDir(Output).entryInfoList(QDir::Files | QDir::Hidden))
+                        RequireNotAnInput(F.filePath());
+                else
+                    RequireNotAnInput(Output);
             } catch (const std::exception& E) {
                 Err(QStringLiteral("folio: %1\n").arg(QString::fromUtf8(E.what())));
                 Exit = 1;

@@ -94,4 +94,18 @@ inline QString MakeShop(const QString& Dir, const QByteArray& Where = "customer 
     return Def;
 }
 
+// Writes Dir/endless.qrd: the statement over a query without end, so that its report never finishes (for
+// time limits). Returns its path.
+inline QString MakeEndlessDefinition(const QString& Dir)
+{
+    const QString Def = QDir(Dir).filePath(QStringLiteral("endless.qrd"));
+    QFile F(Def);
+    if (F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        F.write(ShopDefinition().replace(
+            "SELECT name FROM rows WHERE customer = :CUSTOMER ORDER BY id",
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT ''row '' || x AS name "
+            "FROM c"));
+    return Def;
+}
+
 } // namespace test

@@ -132,6 +132,62 @@ private Q_SLOTS:
         QCOMPARE(SavedPages(Path(QStringLiteral("out/s4.qrp"))), test::ShopPages(4));
     }
 
+    // PNG makes an image a page, so its output names a folder: made whole under a temporary name and renamed
+    // into place, skipped on the next run, and replacing only a folder of page images (an empty one, or
+    // images of an earlier run), never one with other files of the user's in it. Nothing temporary is left.
+    void pageImagesGoToAFolder()
+    {
+        QDir Out(Path(QStringLiteral("png")));
+        Out.removeRecursively();
+        QVERIFY(Out.mkpath(QStringLiteral("empty")));
+        QVERIFY(Out.mkpath(QStringLiteral("mine")));
+        {
+            QFile Mine(Out.filePath(QStringLiteral("mine/notes.txt")));
+            QVERIFY(Mine.open(QIODevice::WriteOnly));
+            Mine.write("the user's");
+        }
+        const auto Line = [](int Customer, const char* Output, const char* Format) {
+            return QStringLiteral("{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": "
+                                  "{\"CUSTOMER\": %1, \"SUFFIX\": \"\"}, \"output\": \"png/%2\"%3}\n")
+                .arg(Customer)
+                .arg(QLatin1String(Output), QLatin1String(Format))
+                .toUtf8();
+        };
+        WriteJobs(Line(1, "c1", ", \"format\": \"png\"") + Line(2, "c2.png", "") +
+                  Line(3, "empty", ", \"format\": \"png\"") + Line(4, "mine", ", \"format\": \"png\""));
+        const test::TCliRun R = Batch({QStringLiteral("--workers"), QStringLiteral("2")});
+        QVERIFY2(R.Finished && R.ExitCode == 1, qPrintable(R.Err));
+        QVERIFY2(R.Err.contains(QLatin1String("jobs.jsonl:4: ") + Out.filePath(QStringLiteral("mine")) +
+                                QLatin1String(": cannot put the report in place: there is a file or folder "
+                                              "of that name that is not a folder of page images")),
+                 qPrintable(R.Err));
+        QVERIFY2(R.Err.contains(QLatin1String("4 jobs: 3 done, 0 skipped, 1 failed")), qPrintable(R.Err));
+        const auto Images = [&](const QString& Folder) {
+            return QDir(Out.filePath(Folder))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const auto Pages = [](const QString& Name, int N) {
+            QStringList L;
+            for (int I = 1; I <= N; ++I)
+                L << QStringLiteral("%1-%2.png").arg(Name).arg(I);
+            return L;
+        };
+        QCOMPARE(Images(QStringLiteral("c1")), Pages(QStringLiteral("c1"), test::ShopPages(1)));
+        QCOMPARE(Images(QStringLiteral("c2.png")), Pages(QStringLiteral("c2"), test::ShopPages(2)));
+        QCOMPARE(Images(QStringLiteral("empty")), Pages(QStringLiteral("empty"), test::ShopPages(3)));
+        QCOMPARE(Images(QStringLiteral("mine")), QStringList{QStringLiteral("notes.txt")});
+        QCOMPARE(Out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("c1"), QStringLiteral("c2.png"), QStringLiteral("empty"),
+                              QStringLiteral("mine")}));
+        QFile First(Out.filePath(QStringLiteral("c1/c1-1.png")));
+        QVERIFY(First.open(QIODevice::ReadOnly));
+        QCOMPARE(First.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+
+        const test::TCliRun Again = Batch();
+        QVERIFY2(Again.Err.contains(QLatin1String("4 jobs: 0 done, 3 skipped, 1 failed")),
+                 qPrintable(Again.Err));
+    }
+
     // A job that cannot be made is listed with its error, on standard error and in the results; the others
     // are made all the same.
     void failedJobsAreListed_data()
@@ -221,14 +277,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, Limit);
         QFETCH(int, Seconds);
         const QString TimedOut = QStringLiteral("timed out after %1 s").arg(Seconds);
-        // A query without end: the report never finishes.
-        QFile Endless(Path(QStringLiteral("endless.qrd")));
-        QVERIFY(Endless.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        Endless.write(test::ShopDefinition().replace(
-            "SELECT name FROM rows WHERE customer = :CUSTOMER ORDER BY id",
-            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT ''row '' || x AS name "
-            "FROM c"));
-        Endless.close();
+        QVERIFY(QFile::exists(test::MakeEndlessDefinition(FDir.path())));
         QDir Out(Path(QStringLiteral("limit")));
         Out.removeRecursively();
         QVERIFY(Out.mkpath(QStringLiteral(".")));

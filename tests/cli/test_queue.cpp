@@ -274,13 +274,7 @@ private Q_SLOTS:
         FOLIO_RUN(Purge, {QStringLiteral("queue"), QStringLiteral("purge"), ConnInfo(),
                           QStringLiteral("--state"), QStringLiteral("all")});
         QVERIFY2(Purge.ExitCode == 0, qPrintable(Purge.Err));
-        QFile Endless(Path(QStringLiteral("endless.qrd")));
-        QVERIFY(Endless.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        Endless.write(test::ShopDefinition().replace(
-            "SELECT name FROM rows WHERE customer = :CUSTOMER ORDER BY id",
-            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT ''row '' || x AS name "
-            "FROM c"));
-        Endless.close();
+        QVERIFY(QFile::exists(test::MakeEndlessDefinition(FDir.path())));
         QDir Out(Path(QStringLiteral("limit")));
         QVERIFY(Out.mkpath(QStringLiteral(".")));
         {
@@ -337,6 +331,97 @@ private Q_SLOTS:
         QFile Definition(Path(QStringLiteral("statement.qrd")));
         QVERIFY(Definition.open(QIODevice::ReadOnly));
         QCOMPARE(Definition.readAll(), test::ShopDefinition());
+    }
+
+    // A PNG job's output is a folder of page images. A worker makes it whole and puts it in place; a folder
+    // of images already there (an earlier attempt's) is replaced whole, while a folder holding anything else
+    // is left as it is and the job fails saying so. A PNG job must name its output.
+    void pageImagesGoToAFolder()
+    {
+        if (!HaveServer())
+            QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
+        FOLIO_RUN(Init, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo()});
+        QVERIFY2(Init.ExitCode == 0, qPrintable(Init.Err));
+        FOLIO_RUN(Purge, {QStringLiteral("queue"), QStringLiteral("purge"), ConnInfo(),
+                          QStringLiteral("--state"), QStringLiteral("all")});
+        QVERIFY2(Purge.ExitCode == 0, qPrintable(Purge.Err));
+        QDir Out(Path(QStringLiteral("png")));
+        QVERIFY(Out.mkpath(QStringLiteral("old")));
+        QVERIFY(Out.mkpath(QStringLiteral("mine")));
+        for (const char* Name : {"old/old-1.png", "old/old-9.png", "mine/notes.txt"}) {
+            QFile F(Out.filePath(QLatin1String(Name)));
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write("not an image");
+        }
+        const auto Line = [](int Customer, const char* Output) {
+            return QStringLiteral("{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": "
+                                  "{\"CUSTOMER\": %1, \"SUFFIX\": \"\"}, \"format\": \"png\"%2}\n")
+                .arg(Customer)
+                .arg(QLatin1String(Output))
+                .toUtf8();
+        };
+        {
+            QFile F(Path(QStringLiteral("png.jsonl")));
+            QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            F.write(Line(1, ""));
+        }
+        FOLIO_RUN(NoOutput, {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
+                             Path(QStringLiteral("png.jsonl"))});
+        QCOMPARE(NoOutput.ExitCode, 1);
+        QVERIFY2(NoOutput.Err.contains(QLatin1String("png.jsonl:1: PNG makes one file a page and needs an "
+                                                     "\"output\"")),
+                 qPrintable(NoOutput.Err));
+        {
+            QFile F(Path(QStringLiteral("png.jsonl")));
+            QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            F.write(Line(1, ", \"output\": \"png/new\"") + Line(2, ", \"output\": \"png/old\"") +
+                    Line(3, ", \"output\": \"png/mine\""));
+        }
+        FOLIO_RUN(Add,
+                  {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
+                   Path(QStringLiteral("png.jsonl")), QStringLiteral("--attempts"), QStringLiteral("1")});
+        QVERIFY2(Add.ExitCode == 0, qPrintable(Add.Err));
+        QProcess Worker;
+        Worker.setStandardErrorFile(Path(QStringLiteral("png.log")));
+        Worker.start(QStringLiteral(FOLIO_CLI), {QStringLiteral("worker"), QStringLiteral("--queue"),
+                                                 ConnInfo(), QStringLiteral("--poll"), QStringLiteral("1")});
+        QVERIFY(Worker.waitForStarted());
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Count(QStringLiteral("state IN ('queued', 'running')")) > 0 && Clock.elapsed() < 120000)
+            QTest::qWait(200);
+        Worker.terminate();
+        QVERIFY(Worker.waitForFinished(60000));
+        const auto Rows = Sql(QStringLiteral("SELECT string_agg(state || ' ' || coalesce(pages, 0) || ' ' || "
+                                             "coalesce(error, ''), '|' ORDER BY id) AS s FROM %1.folio_jobs")
+                                  .arg(Schema));
+        const QStringList States = Rows->FieldByName(QStringLiteral("s"))->AsString().split(QLatin1Char('|'));
+        QCOMPARE(States.size(), 3);
+        QCOMPARE(States[0], QStringLiteral("done %1 ").arg(test::ShopPages(1)));
+        QCOMPARE(States[1], QStringLiteral("done %1 ").arg(test::ShopPages(2)));
+        QVERIFY2(
+            States[2].startsWith(QLatin1String("failed 0 ") + Out.filePath(QStringLiteral("mine")) +
+                                 QLatin1String(": cannot put the report in place: there is a file or "
+                                               "folder of that name that is not a folder of page images")),
+            qPrintable(States[2]));
+        const auto Entries = [&](const QString& Folder) {
+            return QDir(Out.filePath(Folder))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const auto Pages = [](const QString& Name, int N) {
+            QStringList L;
+            for (int I = 1; I <= N; ++I)
+                L << QStringLiteral("%1-%2.png").arg(Name).arg(I);
+            return L;
+        };
+        QCOMPARE(Entries(QStringLiteral("new")), Pages(QStringLiteral("new"), test::ShopPages(1)));
+        QCOMPARE(Entries(QStringLiteral("old")), Pages(QStringLiteral("old"), test::ShopPages(2)));
+        QCOMPARE(Entries(QStringLiteral("mine")), QStringList{QStringLiteral("notes.txt")});
+        QCOMPARE(Entries(QString()),
+                 QStringList({QStringLiteral("mine"), QStringLiteral("new"), QStringLiteral("old")}));
+        QFile First(Out.filePath(QStringLiteral("old/old-1.png")));
+        QVERIFY(First.open(QIODevice::ReadOnly));
+        QCOMPARE(First.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
     }
 
     // A queue made by an older folio is brought up to this version by init, its jobs kept; a newer one is
