@@ -71,12 +71,18 @@ if [ -n "${FOLIO_PG_HOST:-}" ]; then
   w1=$!
   "$folio" worker --queue "$conn" --poll 1 2>"$work/w2.log" &
   w2=$!
-  # psql rather than 'folio queue status' to watch: a light process, looking twice a second, so that
-  # watching takes little from the workers. The run ends when the last job was recorded done, by the
-  # server's clock (the same machine's, or one kept in step), not when the watcher happened to look.
+  # The workers' own lines say when a job ended, so watching asks nothing of the server until they add up
+  # to the run (a psql a look would start a server process each time, and take from the workers what it
+  # measures); psql then makes sure. The run ends when the last job was recorded done, by the server's
+  # clock (the same machine's, or one kept in step), not when the watcher happened to look.
   export PGHOST=$FOLIO_PG_HOST PGPORT=$FOLIO_PG_PORT PGUSER=$FOLIO_PG_USER PGDATABASE=$FOLIO_PG_DB
-  while [ "$(psql -Atc "SELECT count(*) FROM folio_jobs WHERE state IN ('queued', 'running')")" != 0 ]; do
-    sleep 0.5
+  while true; do
+    ended=$(cat "$work/w1.log" "$work/w2.log" | grep -cE '^folio worker: job [0-9]+ (done|failed)' || true)
+    if [ "$ended" -ge "$n" ] &&
+       [ "$(psql -Atc "SELECT count(*) FROM folio_jobs WHERE state IN ('queued', 'running')")" = 0 ]; then
+      break
+    fi
+    sleep 0.2
   done
   end=$(psql -Atc "SELECT extract(epoch FROM max(finished)) FROM folio_jobs")
   kill -TERM "$w1" "$w2"

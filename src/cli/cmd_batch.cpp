@@ -197,8 +197,8 @@ int RunBatch(const QStringList& Args)
                     O.Error = QString::fromUtf8(E.what());
                 }
             }
-            // A failed job's partial output, or the images of an earlier run that a folder took the place of.
-            RemovePartialOutput(Made[I]);
+            if (!O.Ok)
+                RemovePartialOutput(Made[I]);
             --Running;
             if (O.Ok) {
                 ++Done;

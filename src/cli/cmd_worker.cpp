@@ -263,9 +263,15 @@ private:
         } else
             Say(QStringLiteral("job %1 was given up: its lease ran out and it is another worker's now")
                     .arg(J.Id));
-        // What a job that failed, was stopped or was given up left behind, a result kept in the table (read
-        // from its file), or the images of an earlier attempt that a folder took the place of.
-        RemovePartialOutput(Made);
+        // A result kept in the table was read from its file, which goes; a job that failed, was stopped or
+        // was given up leaves nothing behind. (Looking for what a killed writer left is a listing of the
+        // output's folder, which a job that went well is spared: a run of thousands would pay for it on every
+        // job.)
+        if (Held && O.Ok && PlaceError.isEmpty()) {
+            if (IntoTable)
+                QFile::remove(Made);
+        } else
+            RemovePartialOutput(Made);
     }
 
     void RenewLeases()

@@ -71,8 +71,10 @@ void PlaceOutput(const TBatchJob& Job, const QString& Made)
     if (TBatchJob::PageImages(Job.Output) < 0)
         Fail(QStringLiteral("there is a file or folder of that name that is not a folder of page images "
                             "(NAME-1.png, NAME-2.png ...); it is left as it is"));
-    if (::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_EXCHANGE) == 0)
+    if (::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_EXCHANGE) == 0) {
+        QDir(Made).removeRecursively();
         return;
+    }
     if (!Unsupported())
         Fail(SystemErrorText(errno));
     const QByteArray Aside = From + ".old";
@@ -83,7 +85,7 @@ void PlaceOutput(const TBatchJob& Job, const QString& Made)
         ::rename(Aside.constData(), To.constData());
         Fail(SystemErrorText(Error));
     }
-    ::rename(Aside.constData(), From.constData());
+    QDir(QFile::decodeName(Aside)).removeRecursively();
 }
 
 TJobProcess::TJobProcess(QObject* Parent) : QObject(Parent)

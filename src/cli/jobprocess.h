@@ -28,9 +28,8 @@ void RemovePartialOutput(const QString& Made);
 // Makes the folder a job whose output is a folder is made in (under its temporary name Made).
 void PrepareMadeOutput(const TBatchJob& Job, const QString& Made);
 // Puts the whole output Made in the job's place, in one step: a file is renamed over the old one; a folder
-// of page images takes the place of the old folder, which must hold page images only (it is then left at
-// Made, for the caller to remove), so that no folder of the user's is ever replaced. Raises EPlatformError
-// naming the output.
+// of page images takes the place of the old folder, which must hold page images only (and is removed), so
+// that no folder of the user's is ever replaced. Raises EPlatformError naming the output.
 void PlaceOutput(const TBatchJob& Job, const QString& Made);
 
 // Runs jobs one at a time in a child process of this program (started on the first job, and again after it

@@ -537,54 +537,58 @@ void TJobQueue::FinishAndTake(const TJobEnd& End, const std::function<void()>& C
     if (!PQenterPipelineMode(D->Conn))
         D->Fail(QStringLiteral("cannot send statements together"));
     int SyncsDue = 0;
-    // A result kept in the table needs no rename: the whole ending commits in the same group.
-    const bool IntoTable = End.Result != nullptr;
+    // One transaction takes the next job and ends the last, so that the server commits once a job. An output
+    // to put in place is renamed after the ending's update has locked the row and proved the lease, and
+    // before the commit, as in FinishDone; the savepoint lets a rename that failed undo the ending alone
+    // and keep the job taken. Anything else (a failed job, a result kept in the table) commits at once.
+    const bool Placing = End.Ok && End.Result == nullptr && Commit;
     try {
-        if (TakeNext) {
+        D->Send("BEGIN");
+        if (TakeNext)
             D->Send(TakeSql, TakeParams(Token, Worker, LeaseSeconds));
-            D->Sync();
-            ++SyncsDue;
-        }
-        if (End.Ok) {
-            D->Send("BEGIN");
+        if (Placing)
+            D->Send("SAVEPOINT folio_placing");
+        if (End.Ok)
             D->Send(DoneSql, DoneParams(*End.Job, End.Pages, End.Result), DoneBinary, DoneNull(End.Result));
-            if (IntoTable || !Commit)
-                D->Send("COMMIT");
-        } else
+        else
             D->Send(FailedSql, FailedParams(*End.Job, End.Error));
+        if (!Placing)
+            D->Send("COMMIT");
         D->Sync();
         ++SyncsDue;
-        // The next job first, so that its process starts on it while the last one's ending is read.
+        D->Receive();
+        // The next job first, so that its process starts on it while the last one's ending is read. Should
+        // the commit fail after all, the job goes back to the queue, and the process's work on it is given
+        // up when it ends (its lease is unknown to the table), as with any lease lost.
         if (TakeNext) {
             const auto R = D->Receive();
             Step.TakeAnswered = true;
             TQueuedJob Next;
             Step.Taken = ReadTaken(*R, Token, Next);
-            D->ReceiveSync();
-            --SyncsDue;
             if (Step.Taken)
                 Taken(Next);
         }
-        bool Held;
-        if (End.Ok) {
+        if (Placing)
             D->Receive();
-            Held = D->Receive()->Affected() == 1;
-            if (IntoTable || !Commit)
-                D->Receive();
-        } else
-            Held = D->Receive()->Affected() == 1;
+        const bool Held = D->Receive()->Affected() == 1;
+        if (!Placing)
+            D->Receive();
         D->ReceiveSync();
         --SyncsDue;
         if (!PQexitPipelineMode(D->Conn))
             D->Fail(QStringLiteral("the server's answers are out of step"));
-        if (End.Ok && !IntoTable && Commit) {
-            if (Held) {
-                // As in FinishDone: in place while the row is locked, committed after.
+        if (Placing && Held) {
+            try {
                 Commit();
+            } catch (...) {
+                // Not in place: the ending is undone and the job taken kept; the caller fails the attempt.
+                D->Exec("ROLLBACK TO SAVEPOINT folio_placing");
                 D->Exec("COMMIT");
-            } else
-                D->Exec("ROLLBACK");
+                throw;
+            }
         }
+        if (Placing)
+            D->Exec("COMMIT");
         Step.Ended = true;
         Step.Held = Held;
     } catch (...) {

@@ -105,12 +105,14 @@ public:
     // Ends a failed attempt: queued again while attempts are left, else failed with Error. False when the
     // lease was lost.
     bool FinishFailed(const TQueuedJob& Job, const QString& Error);
-    // Ends a job as FinishDone or FinishFailed would, and takes the next one (when Taken is set) in the same
-    // round trip, through libpq's pipeline mode: a worker pays two round trips a job where it paid four
-    // (one for a failed job, or one whose result goes into the table).
-    // Taken gets the new job as soon as it is known, before the ending is read. Commit runs as in
-    // FinishDone, after which a second round trip commits. Raises on a fault, with Step saying what was
-    // done by then: a job taken is the caller's, and an ending that did not take effect is still to do.
+    // Ends a job as FinishDone or FinishFailed would, and takes the next one (when Taken is set), in one
+    // transaction sent in one round trip through libpq's pipeline mode: a worker pays two round trips and one
+    // commit a job where it paid four and two (one round trip for a failed job, or one whose result goes
+    // into the table). Taken gets the new job as soon as it is known, before the ending is read. Commit runs
+    // as in FinishDone, after which a second round trip commits; should Commit raise, the ending is undone
+    // and the job taken kept. Raises on a fault, with Step saying what was done by then: a job handed to
+    // Taken is the caller's to make (should the transaction have failed after all, its ending finds the
+    // lease unknown, as with any lease lost), and an ending that did not take effect is still to do.
     void FinishAndTake(const TJobEnd& End, const std::function<void()>& Commit, const QString& Worker,
                        int LeaseSeconds, const std::function<void(const TQueuedJob&)>& Taken, TJobStep& Step);
     // The stored result of a job done into the table.

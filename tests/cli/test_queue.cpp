@@ -374,8 +374,9 @@ private Q_SLOTS:
         {
             QFile F(Path(QStringLiteral("png.jsonl")));
             QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            F.write(Line(1, ", \"output\": \"png/new\"") + Line(2, ", \"output\": \"png/old\"") +
-                    Line(3, ", \"output\": \"png/mine\""));
+            // The job that cannot be put in place first: the job taken as it ended stays taken.
+            F.write(Line(3, ", \"output\": \"png/mine\"") + Line(1, ", \"output\": \"png/new\"") +
+                    Line(2, ", \"output\": \"png/old\""));
         }
         FOLIO_RUN(Add,
                   {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
@@ -397,13 +398,17 @@ private Q_SLOTS:
                                   .arg(Schema));
         const QStringList States = Rows->FieldByName(QStringLiteral("s"))->AsString().split(QLatin1Char('|'));
         QCOMPARE(States.size(), 3);
-        QCOMPARE(States[0], QStringLiteral("done %1 ").arg(test::ShopPages(1)));
-        QCOMPARE(States[1], QStringLiteral("done %1 ").arg(test::ShopPages(2)));
+        QCOMPARE(States[1], QStringLiteral("done %1 ").arg(test::ShopPages(1)));
+        QCOMPARE(States[2], QStringLiteral("done %1 ").arg(test::ShopPages(2)));
         QVERIFY2(
-            States[2].startsWith(QLatin1String("failed 0 ") + Out.filePath(QStringLiteral("mine")) +
+            States[0].startsWith(QLatin1String("failed 0 ") + Out.filePath(QStringLiteral("mine")) +
                                  QLatin1String(": cannot put the report in place: there is a file or "
                                                "folder of that name that is not a folder of page images")),
-            qPrintable(States[2]));
+            qPrintable(States[0]));
+        QFile Log(Path(QStringLiteral("png.log")));
+        QVERIFY(Log.open(QIODevice::ReadOnly));
+        const QString Said = QString::fromUtf8(Log.readAll());
+        QVERIFY2(!Said.contains(QLatin1String("given up")), qPrintable(Said));
         const auto Entries = [&](const QString& Folder) {
             return QDir(Out.filePath(Folder))
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
