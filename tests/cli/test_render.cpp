@@ -141,8 +141,9 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
             QSKIP("script(1) is not installed");
-        // Enough rows that the build outlasts the bar's first tenth of a second on a fast machine.
-        constexpr int Rows = 30000;
+        // Enough rows that the build outlasts the bar's first tenth of a second on a fast machine, many
+        // times over (a release build makes 30,000 rows in less than that).
+        constexpr int Rows = 200000;
         folio::TDbfWriter W(FDir.filePath(QStringLiteral("LONG.DBF")), {{QStringLiteral("N"), 'N', 6, 0}});
         for (int I = 1; I <= Rows; ++I)
             W.Append({I});
@@ -157,12 +158,12 @@ private Q_SLOTS:
         QVERIFY(P.waitForFinished(300000));
         QCOMPARE(P.exitCode(), 0);
         const QString Tty = QString::fromUtf8(P.readAllStandardOutput());
-        // 30000 rows at 46 a page.
-        QVERIFY2(Tty.contains(QStringLiteral("653 pages")), qPrintable(Tty.right(200)));
+        // 200,000 rows at 46 a page.
+        QVERIFY2(Tty.contains(QStringLiteral("4348 pages")), qPrintable(Tty.right(200)));
         const QRegularExpression Bar(QStringLiteral("\\r\\[#*\\.*\\] \\d+ %  \\d+ pages  \\d+ pages/s"));
         QVERIFY2(Bar.match(Tty).hasMatch(), qPrintable(Tty.left(300)));
         QVERIFY2(Tty.contains(QStringLiteral("\r\033[K")), "the bar is cleared at the end");
-        QVERIFY2(Tty.lastIndexOf(QStringLiteral("\r\033[K")) < Tty.indexOf(QStringLiteral("653 pages to")),
+        QVERIFY2(Tty.lastIndexOf(QStringLiteral("\r\033[K")) < Tty.indexOf(QStringLiteral("4348 pages to")),
                  "the bar is cleared before the final line");
     }
 
