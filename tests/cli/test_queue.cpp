@@ -9,7 +9,9 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -427,6 +429,79 @@ private Q_SLOTS:
         QFile First(Out.filePath(QStringLiteral("old/old-1.png")));
         QVERIFY(First.open(QIODevice::ReadOnly));
         QCOMPARE(First.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    }
+
+    // A worker that vanished after putting an output in place and before the table recorded it leaves the
+    // job to be taken again once its lease runs out. The next attempt finds the output marked with that lease
+    // and records the job done with its pages, without making the report again; an output marked by any
+    // other lease (or not at all) is made again.
+    void anOutputPutInPlaceIsNotMadeAgain()
+    {
+        if (!HaveServer())
+            QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
+        FOLIO_RUN(Init, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo()});
+        QVERIFY2(Init.ExitCode == 0, qPrintable(Init.Err));
+        FOLIO_RUN(Purge, {QStringLiteral("queue"), QStringLiteral("purge"), ConnInfo(),
+                          QStringLiteral("--state"), QStringLiteral("all")});
+        QVERIFY2(Purge.ExitCode == 0, qPrintable(Purge.Err));
+        QDir Out(Path(QStringLiteral("placed")));
+        QVERIFY(Out.mkpath(QStringLiteral(".")));
+        const QByteArray Before("made by the attempt before");
+        for (const auto& [Name, Mark] :
+             {std::pair{"a.qrp", "lease-a 7"}, std::pair{"b.qrp", "lease-other 7"}}) {
+            QFile F(Out.filePath(QLatin1String(Name)));
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write(Before);
+            F.close();
+            if (::setxattr(QFile::encodeName(F.fileName()).constData(), "user.folio.placed", Mark,
+                           std::strlen(Mark), 0) != 0)
+                QSKIP("the file system keeps no extended attributes");
+        }
+        {
+            QFile F(Path(QStringLiteral("placed.jsonl")));
+            QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            for (const auto& [Customer, Name] : {std::pair{1, "a"}, std::pair{2, "b"}})
+                F.write(
+                    QStringLiteral("{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": "
+                                   "{\"CUSTOMER\": %1, \"SUFFIX\": \"\"}, \"output\": \"placed/%2.qrp\"}\n")
+                        .arg(Customer)
+                        .arg(QLatin1String(Name))
+                        .toUtf8());
+        }
+        FOLIO_RUN(Add, {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
+                        Path(QStringLiteral("placed.jsonl"))});
+        QVERIFY2(Add.ExitCode == 0, qPrintable(Add.Err));
+        // As the vanished worker left them: running, under a lease that ran out.
+        Sql(QStringLiteral(
+                "UPDATE %1.folio_jobs SET state = 'running', attempts = 1, worker = 'gone:1', "
+                "lease_until = now() - interval '1 second', lease_token = CASE WHEN job->>'output' "
+                "LIKE '%a.qrp' THEN 'lease-a' ELSE 'lease-b' END")
+                .arg(Schema));
+        QProcess Worker;
+        Worker.setStandardErrorFile(Path(QStringLiteral("placed.log")));
+        Worker.start(QStringLiteral(FOLIO_CLI), {QStringLiteral("worker"), QStringLiteral("--queue"),
+                                                 ConnInfo(), QStringLiteral("--poll"), QStringLiteral("1")});
+        QVERIFY(Worker.waitForStarted());
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Count(QStringLiteral("state IN ('queued', 'running')")) > 0 && Clock.elapsed() < 120000)
+            QTest::qWait(200);
+        Worker.terminate();
+        QVERIFY(Worker.waitForFinished(60000));
+        const auto Rows =
+            Sql(QStringLiteral("SELECT string_agg(state || ' ' || attempts || ' ' || pages, '|' "
+                               "ORDER BY id) AS s FROM %1.folio_jobs")
+                    .arg(Schema));
+        QCOMPARE(Rows->FieldByName(QStringLiteral("s"))->AsString(),
+                 QStringLiteral("done 2 7|done 2 %1").arg(test::ShopPages(2)));
+        QFile A(Out.filePath(QStringLiteral("a.qrp")));
+        QVERIFY(A.open(QIODevice::ReadOnly));
+        QCOMPARE(A.readAll(), Before);
+        QCOMPARE(SavedPages(Out.filePath(QStringLiteral("b.qrp"))), test::ShopPages(2));
+        QFile Log(Path(QStringLiteral("placed.log")));
+        QVERIFY(Log.open(QIODevice::ReadOnly));
+        const QString Said = QString::fromUtf8(Log.readAll());
+        QVERIFY2(Said.contains(QLatin1String("put in place by the attempt before")), qPrintable(Said));
     }
 
     // A queue made by an older folio is brought up to this version by init, its jobs kept; a newer one is
