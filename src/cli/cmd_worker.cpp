@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,12 +40,41 @@ QString HostName()
     return QString::fromLocal8Bit(Name);
 }
 
+// A worker that vanished after putting a job's output in place and before the table recorded it leaves the
+// job to be taken again. So that the next attempt does not make the report a second time (a report that
+// prints the time would then change under whoever already read it), every output is marked, before it is
+// renamed into place, with the lease it was made under and its pages: an extended attribute, which goes
+// with the file and, unlike a file beside it, cannot be left behind apart from it. Where the file system has
+// no such attributes, the job is made again as before.
+const char* const PlacedMark = "user.folio.placed";
+
+void MarkPlaced(const QString& Made, const QString& Token, int Pages)
+{
+    const QByteArray Value = Token.toUtf8() + ' ' + QByteArray::number(Pages);
+    ::lsetxattr(QFile::encodeName(Made).constData(), PlacedMark, Value.constData(),
+                static_cast<size_t>(Value.size()), 0);
+}
+
+// Whether Output was put in place under the lease Token; Pages gets its pages.
+bool PlacedUnder(const QString& Output, const QString& Token, int& Pages)
+{
+    char Value[128];
+    const ssize_t N = ::lgetxattr(QFile::encodeName(Output).constData(), PlacedMark, Value, sizeof Value);
+    if (N <= 0)
+        return false;
+    const QList<QByteArray> Parts = QByteArray(Value, N).split(' ');
+    bool Number = false;
+    Pages = Parts.size() == 2 ? Parts[1].toInt(&Number) : 0;
+    return Number && Pages > 0 && Parts[0] == Token.toUtf8();
+}
+
 // One worker thread's slot: the job it holds and where that job's output is being made.
 struct TSlot
 {
     std::unique_ptr<TJobProcess> Process;
     std::optional<TQueuedJob> Job;
-    QString Made; // the file the job server writes: next to the output, or in the temporary folder
+    QString Made;        // the file the job server writes: next to the output, or in the temporary folder
+    bool Placed = false; // the output was put in place by the attempt before
     QElapsedTimer Clock;
 };
 
@@ -158,6 +188,17 @@ private:
             QTimer::singleShot(0, [this, &S, O] { Finished(S, O); });
             return;
         }
+        // The attempt before put the output in place and vanished before recording it: the job is done.
+        if (int Pages = 0;
+            !J.Earlier.isEmpty() && !J.Job.Output.isEmpty() && PlacedUnder(J.Job.Output, J.Earlier, Pages)) {
+            S.Made.clear();
+            S.Placed = true;
+            TJobOutcome O;
+            O.Ok = true;
+            O.Pages = Pages;
+            QTimer::singleShot(0, [this, &S, O] { Finished(S, O); });
+            return;
+        }
         // Made under a name of this attempt's own, next to the output so that the rename stays on one file
         // system; renamed into place only while the lease holds.
         const QString Tag = QStringLiteral(".folio-%1-%2.%3").arg(J.Id).arg(J.Token.left(8), J.Job.Format);
@@ -188,8 +229,10 @@ private:
             O.Error.replace(S.Made, J.Job.Output.isEmpty() ? QStringLiteral("the result") : J.Job.Output);
         const double Seconds = S.Clock.elapsed() / 1000.0;
         const QString Made = S.Made, Output = J.Job.Output;
+        const bool Placed = S.Placed;
         S.Job.reset();
         S.Made.clear();
+        S.Placed = false;
         const bool IntoTable = J.Job.Output.isEmpty();
         QByteArray Bytes;
         if (O.Ok && IntoTable) {
@@ -202,9 +245,10 @@ private:
         bool Renamed = false;
         QString PlaceError;
         const auto Commit = [&] {
-            if (IntoTable || Renamed)
+            if (IntoTable || Renamed || Placed)
                 return;
             try {
+                MarkPlaced(Made, J.Token, O.Pages);
                 PlaceOutput(J.Job, Made);
             } catch (const EPlatformError& E) {
                 PlaceError = QString::fromUtf8(E.what());
@@ -248,11 +292,18 @@ private:
             Fill();
         if (Held && O.Ok && PlaceError.isEmpty()) {
             ++FDone;
-            Say(QStringLiteral("job %1 done: %2 pages to %3 in %4 s")
-                    .arg(J.Id)
-                    .arg(O.Pages)
-                    .arg(IntoTable ? QStringLiteral("the table") : Output)
-                    .arg(Seconds, 0, 'f', 2));
+            if (Placed)
+                Say(QStringLiteral("job %1 done: %2 pages to %3, put in place by the attempt before, whose "
+                                   "worker stopped before recording it")
+                        .arg(J.Id)
+                        .arg(O.Pages)
+                        .arg(Output));
+            else
+                Say(QStringLiteral("job %1 done: %2 pages to %3 in %4 s")
+                        .arg(J.Id)
+                        .arg(O.Pages)
+                        .arg(IntoTable ? QStringLiteral("the table") : Output)
+                        .arg(Seconds, 0, 'f', 2));
         } else if (Held) {
             ++FFailed;
             Say(QStringLiteral("job %1 failed (attempt %2 of %3): %4")

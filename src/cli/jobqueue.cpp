@@ -78,14 +78,14 @@ const char* const TakeSql =
     "')', "
     "  '') "
     "  WHERE state = 'running' AND lease_until < now() AND attempts >= max_attempts RETURNING id), "
-    "next AS (SELECT id FROM folio_jobs "
+    "next AS (SELECT id, lease_token AS earlier FROM folio_jobs "
     "  WHERE (state = 'queued' OR (state = 'running' AND lease_until < now())) "
     "    AND attempts < max_attempts "
     "  ORDER BY id FOR UPDATE SKIP LOCKED LIMIT 1) "
     "UPDATE folio_jobs j SET state = 'running', attempts = j.attempts + 1, lease_token = $1, "
     "  lease_until = now() + make_interval(secs => $2), worker = $3 "
     "FROM next WHERE j.id = next.id "
-    "RETURNING j.id, j.job::text, j.attempts, j.max_attempts, j.timeout_seconds";
+    "RETURNING j.id, j.job::text, j.attempts, j.max_attempts, j.timeout_seconds, next.earlier";
 // Ending a made job: the update takes the row lock and proves the lease in one step.
 const char* const DoneSql = "UPDATE folio_jobs SET state = 'done', pages = $4, result = $5, error = NULL, "
                             "lease_token = NULL, lease_until = NULL, finished = now() "
@@ -150,6 +150,7 @@ bool ReadTaken(const TResult& R, const QByteArray& Token, TQueuedJob& Job)
     Job.Token = QString::fromUtf8(Token);
     if (!R.Null(0, 4))
         Job.Job.Timeout = R.Text(0, 4).toDouble();
+    Job.Earlier = R.Null(0, 5) ? QString() : R.Text(0, 5);
     return true;
 }
 

@@ -18,7 +18,8 @@ struct TQueuedJob
     TBatchJob Job;
     int Attempt = 0; // this one, from 1
     int MaxAttempts = 0;
-    QString Token; // the lease: only its holder may finish the job
+    QString Token;   // the lease: only its holder may finish the job
+    QString Earlier; // the lease of the attempt before, when it ran out (its worker vanished)
 };
 
 // How a worker's job ended, for TJobQueue::FinishAndTake: made (Pages; Result when it is kept in the

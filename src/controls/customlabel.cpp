@@ -393,7 +393,7 @@ void TQRCustomLabel::PaintDesign(TPainterCanvas& Canvas)
         X = (Left + Right) / 2;
         break;
     }
-    const quint32 Options = UseRightToLeftReading() ? ETO_RTLREADING : 0;
+    const quint32 Options = UseRightToLeftReading() ? quint32(ETO_RTLREADING) : 0u;
     if (UseRightToLeftReading())
         Align |= TA_RTLREADING;
     Canvas.SetTextAlign(Align);
@@ -588,7 +588,7 @@ void TQRCustomLabel::PrintOneLine(int Index)
     const QString& Line = FBrokenLines.at(Index);
     if (!Line.isEmpty()) {
         TQRPrinter* Printer = RunPrinter();
-        const quint32 Options = UseRightToLeftReading() ? ETO_RTLREADING : 0;
+        const quint32 Options = UseRightToLeftReading() ? quint32(ETO_RTLREADING) : 0u;
         Printer->PageCanvas()->ExtTextOut(Printer->ToDeviceX(FRun.TextX), Printer->ToDeviceY(FRun.Cursor),
                                           Options, nullptr, Line);
     }

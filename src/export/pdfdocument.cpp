@@ -192,8 +192,13 @@ void TPdfDocument::Finish(int Root, int Info)
     FBuffer.append("xref\n0 ");
     pdf::Int(FBuffer, static_cast<qint64>(FOffsets.size()));
     FBuffer.append("\n0000000000 65535 f \n");
-    char Line[21];
+    char Line[32];
     for (size_t I = 1; I < FOffsets.size(); ++I) {
+        // An entry has room for ten digits: a file past that cannot say where its objects are.
+        if (FOffsets[I] > 9999999999LL)
+            throw EPlatformError(QString(),
+                                 QStringLiteral("the PDF would be larger than 10 GB, more than its "
+                                                "table of objects can address; export fewer pages"));
         // An object reserved but never written is listed as free.
         if (FOffsets[I] < 0)
             std::snprintf(Line, sizeof Line, "%010d 00000 f \n", 0);

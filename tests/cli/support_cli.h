@@ -1,6 +1,7 @@
 #pragma once
 // Runs the folio tool as a program and collects what it printed; every run is checked to have finished.
 
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 #include <QtTest>
@@ -35,6 +36,21 @@ inline TCliRun RunFolioProcess(const QStringList& Args, const QByteArray& Input 
     R.Out = QString::fromUtf8(P.readAllStandardOutput());
     R.Err = QString::fromUtf8(P.readAllStandardError());
     return R;
+}
+
+// What a folder holds, hidden entries too, by name.
+inline QStringList FolderEntries(const QString& Folder)
+{
+    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The images a PNG output folder Name of N pages holds.
+inline QStringList PageImageNames(const QString& Name, int Pages)
+{
+    QStringList L;
+    for (int I = 1; I <= Pages; ++I)
+        L << QStringLiteral("%1-%2.png").arg(Name).arg(I);
+    return L;
 }
 
 } // namespace test

@@ -162,16 +162,8 @@ private Q_SLOTS:
                                               "of that name that is not a folder of page images")),
                  qPrintable(R.Err));
         QVERIFY2(R.Err.contains(QLatin1String("4 jobs: 3 done, 0 skipped, 1 failed")), qPrintable(R.Err));
-        const auto Images = [&](const QString& Folder) {
-            return QDir(Out.filePath(Folder))
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        };
-        const auto Pages = [](const QString& Name, int N) {
-            QStringList L;
-            for (int I = 1; I <= N; ++I)
-                L << QStringLiteral("%1-%2.png").arg(Name).arg(I);
-            return L;
-        };
+        const auto Images = [&](const QString& Folder) { return test::FolderEntries(Out.filePath(Folder)); };
+        const auto Pages = test::PageImageNames;
         QCOMPARE(Images(QStringLiteral("c1")), Pages(QStringLiteral("c1"), test::ShopPages(1)));
         QCOMPARE(Images(QStringLiteral("c2.png")), Pages(QStringLiteral("c2"), test::ShopPages(2)));
         QCOMPARE(Images(QStringLiteral("empty")), Pages(QStringLiteral("empty"), test::ShopPages(3)));

@@ -9,7 +9,9 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -86,6 +88,38 @@ class TestQueue : public QObject
     QTemporaryDir FDir;
 
     QString Path(const QString& Name) const { return FDir.filePath(Name); }
+
+    // An empty queue of this version in the test's schema.
+    void EmptyQueue()
+    {
+        FOLIO_RUN(Init, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo()});
+        QVERIFY2(Init.ExitCode == 0, qPrintable(Init.Err));
+        FOLIO_RUN(Purge, {QStringLiteral("queue"), QStringLiteral("purge"), ConnInfo(),
+                          QStringLiteral("--state"), QStringLiteral("all")});
+        QVERIFY2(Purge.ExitCode == 0, qPrintable(Purge.Err));
+    }
+
+    // Runs one worker (polling every second, with the options More) until no job waits or runs, then stops it
+    // as a service manager would; Said gets what it said.
+    void WorkUntilEmpty(const QString& LogName, QString& Said, const QStringList& More = {})
+    {
+        QProcess Worker;
+        Worker.setStandardErrorFile(Path(LogName));
+        Worker.start(QStringLiteral(FOLIO_CLI),
+                     QStringList{QStringLiteral("worker"), QStringLiteral("--queue"), ConnInfo(),
+                                 QStringLiteral("--poll"), QStringLiteral("1")} +
+                         More);
+        QVERIFY(Worker.waitForStarted());
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Count(QStringLiteral("state IN ('queued', 'running')")) > 0 && Clock.elapsed() < 120000)
+            QTest::qWait(200);
+        Worker.terminate();
+        QVERIFY(Worker.waitForFinished(60000));
+        QFile Log(Path(LogName));
+        QVERIFY(Log.open(QIODevice::ReadOnly));
+        Said = QString::fromUtf8(Log.readAll());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -269,11 +303,9 @@ private Q_SLOTS:
     {
         if (!HaveServer())
             QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
-        FOLIO_RUN(Init, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo()});
-        QVERIFY2(Init.ExitCode == 0, qPrintable(Init.Err));
-        FOLIO_RUN(Purge, {QStringLiteral("queue"), QStringLiteral("purge"), ConnInfo(),
-                          QStringLiteral("--state"), QStringLiteral("all")});
-        QVERIFY2(Purge.ExitCode == 0, qPrintable(Purge.Err));
+        EmptyQueue();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFile::exists(test::MakeEndlessDefinition(FDir.path())));
         QDir Out(Path(QStringLiteral("limit")));
         QVERIFY(Out.mkpath(QStringLiteral(".")));
@@ -294,21 +326,11 @@ private Q_SLOTS:
                   {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
                    Path(QStringLiteral("limit.jsonl")), QStringLiteral("--attempts"), QStringLiteral("2")});
         QVERIFY2(Add.ExitCode == 0, qPrintable(Add.Err));
-        QProcess Worker;
-        Worker.setStandardErrorFile(Path(QStringLiteral("limit.log")));
-        Worker.start(QStringLiteral(FOLIO_CLI), {QStringLiteral("worker"), QStringLiteral("--queue"),
-                                                 ConnInfo(), QStringLiteral("--poll"), QStringLiteral("1"),
-                                                 QStringLiteral("--job-timeout"), QStringLiteral("600")});
-        QVERIFY(Worker.waitForStarted());
-        QElapsedTimer Clock;
-        Clock.start();
-        while (Count(QStringLiteral("state IN ('queued', 'running')")) > 0 && Clock.elapsed() < 120000)
-            QTest::qWait(200);
-        Worker.terminate();
-        QVERIFY(Worker.waitForFinished(60000));
-        QFile Log(Path(QStringLiteral("limit.log")));
-        QVERIFY(Log.open(QIODevice::ReadOnly));
-        const QString Said = QString::fromUtf8(Log.readAll());
+        QString Said;
+        WorkUntilEmpty(QStringLiteral("limit.log"), Said,
+                       {QStringLiteral("--job-timeout"), QStringLiteral("600")});
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(Count(QStringLiteral("state IN ('queued', 'running')")), qint64(0));
         const auto Rows =
             Sql(QStringLiteral("SELECT string_agg(state || ' ' || attempts || ' ' || coalesce(error, ''), "
@@ -340,11 +362,9 @@ private Q_SLOTS:
     {
         if (!HaveServer())
             QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
-        FOLIO_RUN(Init, {QStringLiteral("queue"), QStringLiteral("init"), ConnInfo()});
-        QVERIFY2(Init.ExitCode == 0, qPrintable(Init.Err));
-        FOLIO_RUN(Purge, {QStringLiteral("queue"), QStringLiteral("purge"), ConnInfo(),
-                          QStringLiteral("--state"), QStringLiteral("all")});
-        QVERIFY2(Purge.ExitCode == 0, qPrintable(Purge.Err));
+        EmptyQueue();
+        if (QTest::currentTestFailed())
+            return;
         QDir Out(Path(QStringLiteral("png")));
         QVERIFY(Out.mkpath(QStringLiteral("old")));
         QVERIFY(Out.mkpath(QStringLiteral("mine")));
@@ -382,17 +402,10 @@ private Q_SLOTS:
                   {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
                    Path(QStringLiteral("png.jsonl")), QStringLiteral("--attempts"), QStringLiteral("1")});
         QVERIFY2(Add.ExitCode == 0, qPrintable(Add.Err));
-        QProcess Worker;
-        Worker.setStandardErrorFile(Path(QStringLiteral("png.log")));
-        Worker.start(QStringLiteral(FOLIO_CLI), {QStringLiteral("worker"), QStringLiteral("--queue"),
-                                                 ConnInfo(), QStringLiteral("--poll"), QStringLiteral("1")});
-        QVERIFY(Worker.waitForStarted());
-        QElapsedTimer Clock;
-        Clock.start();
-        while (Count(QStringLiteral("state IN ('queued', 'running')")) > 0 && Clock.elapsed() < 120000)
-            QTest::qWait(200);
-        Worker.terminate();
-        QVERIFY(Worker.waitForFinished(60000));
+        QString Said;
+        WorkUntilEmpty(QStringLiteral("png.log"), Said);
+        if (QTest::currentTestFailed())
+            return;
         const auto Rows = Sql(QStringLiteral("SELECT string_agg(state || ' ' || coalesce(pages, 0) || ' ' || "
                                              "coalesce(error, ''), '|' ORDER BY id) AS s FROM %1.folio_jobs")
                                   .arg(Schema));
@@ -405,20 +418,9 @@ private Q_SLOTS:
                                  QLatin1String(": cannot put the report in place: there is a file or "
                                                "folder of that name that is not a folder of page images")),
             qPrintable(States[0]));
-        QFile Log(Path(QStringLiteral("png.log")));
-        QVERIFY(Log.open(QIODevice::ReadOnly));
-        const QString Said = QString::fromUtf8(Log.readAll());
         QVERIFY2(!Said.contains(QLatin1String("given up")), qPrintable(Said));
-        const auto Entries = [&](const QString& Folder) {
-            return QDir(Out.filePath(Folder))
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        };
-        const auto Pages = [](const QString& Name, int N) {
-            QStringList L;
-            for (int I = 1; I <= N; ++I)
-                L << QStringLiteral("%1-%2.png").arg(Name).arg(I);
-            return L;
-        };
+        const auto Entries = [&](const QString& Folder) { return test::FolderEntries(Out.filePath(Folder)); };
+        const auto Pages = test::PageImageNames;
         QCOMPARE(Entries(QStringLiteral("new")), Pages(QStringLiteral("new"), test::ShopPages(1)));
         QCOMPARE(Entries(QStringLiteral("old")), Pages(QStringLiteral("old"), test::ShopPages(2)));
         QCOMPARE(Entries(QStringLiteral("mine")), QStringList{QStringLiteral("notes.txt")});
@@ -427,6 +429,67 @@ private Q_SLOTS:
         QFile First(Out.filePath(QStringLiteral("old/old-1.png")));
         QVERIFY(First.open(QIODevice::ReadOnly));
         QCOMPARE(First.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    }
+
+    // A worker that vanished after putting an output in place and before the table recorded it leaves the
+    // job to be taken again once its lease runs out. The next attempt finds the output marked with that lease
+    // and records the job done with its pages, without making the report again; an output marked by any
+    // other lease (or not at all) is made again.
+    void anOutputPutInPlaceIsNotMadeAgain()
+    {
+        if (!HaveServer())
+            QSKIP("no PostgreSQL server (FOLIO_PG_HOST is not set; scripts/pg-start.sh starts one)");
+        EmptyQueue();
+        if (QTest::currentTestFailed())
+            return;
+        QDir Out(Path(QStringLiteral("placed")));
+        QVERIFY(Out.mkpath(QStringLiteral(".")));
+        const QByteArray Before("made by the attempt before");
+        for (const auto& [Name, Mark] :
+             {std::pair{"a.qrp", "lease-a 7"}, std::pair{"b.qrp", "lease-other 7"}}) {
+            QFile F(Out.filePath(QLatin1String(Name)));
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write(Before);
+            F.close();
+            if (::setxattr(QFile::encodeName(F.fileName()).constData(), "user.folio.placed", Mark,
+                           std::strlen(Mark), 0) != 0)
+                QSKIP("the file system keeps no extended attributes");
+        }
+        {
+            QFile F(Path(QStringLiteral("placed.jsonl")));
+            QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            for (const auto& [Customer, Name] : {std::pair{1, "a"}, std::pair{2, "b"}})
+                F.write(
+                    QStringLiteral("{\"definition\": \"statement.qrd\", \"data\": \".\", \"params\": "
+                                   "{\"CUSTOMER\": %1, \"SUFFIX\": \"\"}, \"output\": \"placed/%2.qrp\"}\n")
+                        .arg(Customer)
+                        .arg(QLatin1String(Name))
+                        .toUtf8());
+        }
+        FOLIO_RUN(Add, {QStringLiteral("queue"), QStringLiteral("add"), ConnInfo(),
+                        Path(QStringLiteral("placed.jsonl"))});
+        QVERIFY2(Add.ExitCode == 0, qPrintable(Add.Err));
+        // As the vanished worker left them: running, under a lease that ran out.
+        Sql(QStringLiteral(
+                "UPDATE %1.folio_jobs SET state = 'running', attempts = 1, worker = 'gone:1', "
+                "lease_until = now() - interval '1 second', lease_token = CASE WHEN job->>'output' "
+                "LIKE '%a.qrp' THEN 'lease-a' ELSE 'lease-b' END")
+                .arg(Schema));
+        QString Said;
+        WorkUntilEmpty(QStringLiteral("placed.log"), Said);
+        if (QTest::currentTestFailed())
+            return;
+        const auto Rows =
+            Sql(QStringLiteral("SELECT string_agg(state || ' ' || attempts || ' ' || pages, '|' "
+                               "ORDER BY id) AS s FROM %1.folio_jobs")
+                    .arg(Schema));
+        QCOMPARE(Rows->FieldByName(QStringLiteral("s"))->AsString(),
+                 QStringLiteral("done 2 7|done 2 %1").arg(test::ShopPages(2)));
+        QFile A(Out.filePath(QStringLiteral("a.qrp")));
+        QVERIFY(A.open(QIODevice::ReadOnly));
+        QCOMPARE(A.readAll(), Before);
+        QCOMPARE(SavedPages(Out.filePath(QStringLiteral("b.qrp"))), test::ShopPages(2));
+        QVERIFY2(Said.contains(QLatin1String("put in place by the attempt before")), qPrintable(Said));
     }
 
     // A queue made by an older folio is brought up to this version by init, its jobs kept; a newer one is

@@ -100,11 +100,12 @@ QString TWriter::FormatExtended(long double Value)
         return QString::fromLatin1((Negative ? "-" : "") + IntPart + "." + Frac);
     }
     // Beyond the fixed form: mantissa and exponent ("1.5E-30"), which read back just as exactly.
-    std::string M = Digits.substr(0, 1);
+    std::string M = Negative ? "-" : "";
+    M += Digits[0];
     if (Digits.size() > 1)
-        M += "." + Digits.substr(1);
-    return QString::fromLatin1((Negative ? "-" : "") + M + "E" + (Exp < 0 ? "-" : "+") +
-                               std::to_string(std::abs(Exp)));
+        M.append(".").append(Digits, 1);
+    M.append(Exp < 0 ? "E-" : "E+").append(std::to_string(std::abs(Exp)));
+    return QString::fromLatin1(M);
 }
 
 QString TWriter::FormatValue(const TDefValue& V, int Level)
