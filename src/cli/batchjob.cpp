@@ -1,6 +1,7 @@
 // TBatchJob: reading job lines and turning them into command lines.
 #include "cli/batchjob.h"
 
+#include "export/pngexportfilter.h"
 #include "platform/core/errors.h"
 #include "platform/core/fileaccess.h"
 #include "printer/pagelist.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace folio::cli {
@@ -236,15 +236,12 @@ qsizetype TBatchJob::PageImages(const QString& Folder)
     const QFileInfo Info(Folder);
     if (!Info.isDir() || Info.isSymLink())
         return -1;
-    QString Name = Info.fileName();
-    if (Name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        Name.chop(4);
-    const QRegularExpression Page(QLatin1Char('^') + QRegularExpression::escape(Name) +
-                                  QStringLiteral("-[0-9]+\\.png$"));
+    // The images an export to FOLDER/NAME writes, as MadeTarget has it.
+    const QString Target = QDir(Folder).filePath(Info.fileName());
     const QFileInfoList Entries =
         QDir(Folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& E : Entries)
-        if (!E.isFile() || E.isSymLink() || !Page.match(E.fileName()).hasMatch())
+        if (!E.isFile() || E.isSymLink() || !TQRPNGExportFilter::IsPageFileName(Target, E.fileName()))
             return -1;
     return Entries.size();
 }

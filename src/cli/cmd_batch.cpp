@@ -187,8 +187,7 @@ int RunBatch(const QStringList& Args)
             const double Seconds = Started[I].elapsed() / 1000.0;
             TJobOutcome O = Outcome;
             // A message about the temporary name is about the output.
-            if (!Made[I].isEmpty())
-                O.Error.replace(Made[I], J.Output);
+            O.Error.replace(Made[I], J.Output);
             if (O.Ok) {
                 try {
                     PlaceOutput(J, Made[I]);

@@ -39,7 +39,12 @@ void RemovePartialOutput(const QString& Made)
 
 void PrepareMadeOutput(const TBatchJob& Job, const QString& Made)
 {
-    if (Job.OutputIsFolder() && !QDir().mkdir(Made))
+    if (!Job.OutputIsFolder())
+        return;
+    // The name is this process's own: one already there is what an earlier process of the same number left.
+    if (const QFileInfo Left(Made); Left.isDir() && !Left.isSymLink())
+        QDir(Made).removeRecursively();
+    if (!QDir().mkdir(Made))
         throw EPlatformError(Job.Output, QStringLiteral("cannot make the folder %1 beside it: %2")
                                              .arg(QFileInfo(Made).fileName(), SystemErrorText(errno)));
 }

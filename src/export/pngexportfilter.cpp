@@ -11,6 +11,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -29,6 +30,18 @@ QString TQRPNGExportFilter::PageFileName(const QString& FileName, int PageNumber
     const int Width = static_cast<int>(QString::number(std::max(LastPageNumber, PageNumber)).size());
     return Base + QLatin1Char('-') + QStringLiteral("%1").arg(PageNumber, Width, 10, QLatin1Char('0')) +
            QStringLiteral(".png");
+}
+
+bool TQRPNGExportFilter::IsPageFileName(const QString& FileName, const QString& Name)
+{
+    // Page 1 of 1 is the name with no padding: what comes before its number and after it are the same for
+    // every page.
+    const QString First = QFileInfo(PageFileName(FileName, 1, 1)).fileName();
+    const QString Head = First.left(First.size() - 5), Tail = First.right(4);
+    if (!Name.startsWith(Head) || !Name.endsWith(Tail) || Name.size() <= Head.size() + Tail.size())
+        return false;
+    const QStringView Number = QStringView(Name).mid(Head.size(), Name.size() - Head.size() - Tail.size());
+    return std::all_of(Number.begin(), Number.end(), [](QChar C) { return C >= u'0' && C <= u'9'; });
 }
 
 void TQRPNGExportFilter::Start(const QString& FileName, const TQRExportOptions& Options)

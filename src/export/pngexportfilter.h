@@ -30,6 +30,8 @@ public:
 
     // The file page PageNumber goes to.
     static QString PageFileName(const QString& FileName, int PageNumber, int LastPageNumber);
+    // Whether Name (without a folder) is the name of one of the page images an export to FileName writes.
+    static bool IsPageFileName(const QString& FileName, const QString& Name);
 
 private:
     QString FFileName;

@@ -115,6 +115,38 @@ private Q_SLOTS:
         QCOMPARE(qRound(Img.dotsPerMeterX() * 0.0254), Dpi);
     }
 
+    // The names an export's page images get, and nothing else, are known as its own: a folder of them can be
+    // told from one with other files in it.
+    void PngPageNamesAreKnownAsTheExportsOwn_data()
+    {
+        QTest::addColumn<QString>("Output");
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<bool>("Own");
+        QTest::newRow("a page") << "out/c17.png"
+                                << "c17-1.png" << true;
+        QTest::newRow("a padded page") << "out/c17.png"
+                                       << "c17-012.png" << true;
+        QTest::newRow("an output without .png names its pages the same") << "out/c17"
+                                                                         << "c17-3.png" << true;
+        QTest::newRow("no number") << "out/c17.png"
+                                   << "c17-.png" << false;
+        QTest::newRow("not a number") << "out/c17.png"
+                                      << "c17-1a.png" << false;
+        QTest::newRow("another output's page") << "out/c17.png"
+                                               << "c18-1.png" << false;
+        QTest::newRow("the output's own name") << "out/c17.png"
+                                               << "c17.png" << false;
+        QTest::newRow("another kind of file") << "out/c17.png"
+                                              << "c17-1.txt" << false;
+    }
+    void PngPageNamesAreKnownAsTheExportsOwn()
+    {
+        QFETCH(QString, Output);
+        QFETCH(QString, Name);
+        QFETCH(bool, Own);
+        QCOMPARE(TQRPNGExportFilter::IsPageFileName(Output, Name), Own);
+    }
+
     // An export that fails half-way leaves the images of the earlier export as they were, and none of its
     // own; one that finishes replaces them all.
     void PngExportReplacesTheEarlierSetWhole()
